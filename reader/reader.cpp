@@ -1,0 +1,120 @@
+#include "reader/reader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+void* ZeroedBlock(size_t size) { return std::calloc(1, size); }
+}  // namespace
+
+FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc) {
+  void* block = alloc(sizeof(FIReader));
+  if (block == nullptr) return nullptr;
+  std::memset(block, 0, sizeof(FIReader));
+  FIReader* r = static_cast<FIReader*>(block);
+  r->handle = handle;
+  r->block = block;
+  r->cur = r->window;
+  return r;
+}
+
+extern "C" FIReader* FIReaderCreate(IOHandle* handle) {
+  return FIReaderCreateWith(handle, ZeroedBlock);
+}
+
+extern "C" IOHandle* FIReaderDestroy(FIReader* reader) {
+  if (reader == nullptr) return nullptr;
+  IOHandle* handle = reader->handle;
+  std::free(reader->block);
+  return handle;
+}
+
+uint32_t FIReaderTell(const FIReader* r) {
+  return r->base + r->filled - static_cast<uint32_t>(static_cast<int32_t>(r->remaining)) +
+         r->overrun;
+}
+
+int16_t FIReaderFill(FIReader* r) {
+  r->base += r->filled;
+  IOHandle* h = r->handle;
+  uint32_t at = 0;
+  bool positioned = h->tell(h, &at) == 0 && at == r->base;
+  // A refused repositioning would deliver bytes from elsewhere as if they lay
+  // at base: deliver nothing instead.
+  if (!positioned) positioned = h->seek(h, 0, static_cast<int32_t>(r->base)) == 0;
+  uint32_t count = 0;
+  if (!positioned || h->read(h, r->window, FI_WINDOW_SIZE, &count) != 0 || count > FI_WINDOW_SIZE)
+    count = 0;
+  r->filled = count;
+  if (count == 0) {
+    // Past the end: remaining stays at -1 and the further gets are counted in
+    // overrun, so the 16-bit count never wraps into a stale window.
+    r->overrun += static_cast<uint32_t>(-1 - r->remaining);
+    r->remaining = -1;
+    r->cur = r->window;
+    return -1;
+  }
+  r->overrun = 0;
+  r->cur = r->window + 1;
+  r->remaining = static_cast<int16_t>(count - 1);
+  return r->window[0];
+}
+
+int16_t FIReaderSeek(FIReader* r, int32_t offset, int16_t origin) {
+  uint32_t target;
+  if (origin == 1) {
+    target = FIReaderTell(r) + static_cast<uint32_t>(offset);
+  } else if (origin == 2) {
+    IOHandle* h = r->handle;
+    if (h->seek(h, 2, offset) != 0) return -1;
+    if (h->tell(h, &target) != 0) return -1;
+  } else {
+    target = static_cast<uint32_t>(offset);
+  }
+  r->overrun = 0;
+  if (target >= r->base && target - r->base < r->filled) {
+    uint32_t in = target - r->base;
+    r->remaining = static_cast<int16_t>(r->filled - in);
+    r->cur = r->window + in;
+    return 0;
+  }
+  r->filled = 0;
+  r->remaining = 0;
+  r->base = target;
+  r->cur = r->window;
+  IOHandle* h = r->handle;
+  return h->seek(h, 0, static_cast<int32_t>(target)) == 0 ? 0 : -1;
+}
+
+int16_t FIReadLine(char* buffer, uint16_t limit, FIReader* r) {
+  assert(limit >= 1);
+  uint16_t stored = 0;
+  int16_t result = 1;
+  bool ended = false;
+  do {
+    int16_t x = FIGetByte(r);
+    if (x == 10 || x == 13) {
+      int16_t pair = (x == 10) ? 13 : 10;
+      if (FIGetByte(r) != pair) FIUngetByte(r);
+      ended = true;
+    } else if (x < 0) {
+      result = 0;
+      ended = true;
+    } else {
+      buffer[stored++] = static_cast<char>(x);
+    }
+  } while (!ended && stored < limit);
+  buffer[stored] = 0;
+  return result;
+}
+
+int32_t FIRawRead(IOHandle* handle, void* buffer, uint16_t size, uint16_t* count) {
+  uint32_t delivered = 0;
+  if (handle->read(handle, buffer, size, &delivered) != 0) return -1;
+  *count = static_cast<uint16_t>(delivered);
+  return 0;
+}
+
+int32_t FIRawSeek(IOHandle* handle, int32_t offset, int32_t origin) {
+  return handle->seek(handle, origin, offset) == 0 ? 0 : -1;
+}

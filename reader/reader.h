@@ -1,0 +1,102 @@
+// The buffered reader: a 2048-byte window over an IOHandle, with the typed
+// reads, line reads and raw handle access that matching uses.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+
+#include "zovfi.h"
+#include "zovut.h"
+
+constexpr uint32_t FI_WINDOW_SIZE = 2048;
+constexpr uint32_t FI_SCRATCH_SIZE = 4096;
+
+struct FIReader {
+  int16_t remaining;   // window bytes not yet delivered; -1 after a get past the end
+  uint32_t filled;     // valid bytes in window
+  uint32_t base;       // file offset of window[0]
+  uint8_t window[FI_WINDOW_SIZE];
+  uint8_t* cur;        // next byte to deliver
+  IOHandle* handle;    // not owned
+  void* block;         // the allocation holding this reader
+  uint32_t overrun;    // gets past the end beyond the one that remaining records
+  // Block that raw-reading checks read the start of the file into; one per
+  // identification, so that identifications may run side by side.
+  uint8_t scratch[FI_SCRATCH_SIZE];
+};
+
+using FIAllocFn = void* (*)(size_t size);
+
+// Creates a reader over handle from one zero-filled block; null when no
+// memory can be had. No I/O.
+FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc);
+// FIReaderCreate / FIReaderDestroy are declared in zovfi.h.
+
+int16_t FIReaderSeek(FIReader* reader, int32_t offset, int16_t origin);
+uint32_t FIReaderTell(const FIReader* reader);
+// Fills the next window and answers its first byte, or -1. Only the get calls it.
+int16_t FIReaderFill(FIReader* reader);
+
+inline int16_t FIGetByte(FIReader* r) {
+  if (--r->remaining < 0) return FIReaderFill(r);
+  return *r->cur++;
+}
+
+// Gives back the byte of the get just made.
+inline void FIUngetByte(FIReader* r) {
+  ++r->remaining;
+  if (r->filled != 0) --r->cur;
+}
+
+inline IOHandle* FIReaderHandle(const FIReader* r) { return r->handle; }
+
+// The raw-read block of this identification.
+inline uint8_t* FIScratchBuffer(FIReader* r) { return r->scratch; }
+
+// Typed reads: -1 when the data ends.
+inline int32_t FIReadWordBE(FIReader* r) {
+  int32_t a = FIGetByte(r);
+  int32_t b = FIGetByte(r);
+  if (a < 0 || b < 0) return -1;
+  return a * 256 + b;
+}
+
+inline int32_t FIReadWordLE(FIReader* r) {
+  int32_t a = FIGetByte(r);
+  int32_t b = FIGetByte(r);
+  if (a < 0 || b < 0) return -1;
+  return b * 256 + a;
+}
+
+inline int32_t FIReadDWordBE(FIReader* r, uint32_t* value) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) {
+    int32_t b = FIGetByte(r);
+    if (b < 0) return -1;
+    v = (v << 8) | static_cast<uint32_t>(b);
+  }
+  *value = v;
+  return 0;
+}
+
+inline int32_t FIReadDWordLE(FIReader* r, uint32_t* value) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) {
+    int32_t b = FIGetByte(r);
+    if (b < 0) return -1;
+    v |= static_cast<uint32_t>(b) << (8 * i);
+  }
+  *value = v;
+  return 0;
+}
+
+// Reads one line of at most limit characters into buffer (limit + 1 bytes).
+// CR, LF, CR LF and LF CR end a line and are not stored. Answers 1, or 0 when
+// the data ended.
+int16_t FIReadLine(char* buffer, uint16_t limit, FIReader* reader);
+
+// Raw handle access; the reader's window is untouched and the next refill
+// repositions the handle.
+int32_t FIRawRead(IOHandle* handle, void* buffer, uint16_t size, uint16_t* count);
+int32_t FIRawSeek(IOHandle* handle, int32_t offset, int32_t origin);

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "fake_handle.h"
+#include "reader/reader.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(size_t n) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 7 + i / 256);
+  return v;
+}
+
+struct ReaderFixture {
+  FakeHandle file;
+  FIReader* r;
+  explicit ReaderFixture(std::vector<uint8_t> data) : file(std::move(data)) {
+    r = FIReaderCreate(file.handle());
+  }
+  ~ReaderFixture() { FIReaderDestroy(r); }
+};
+
+TEST(Reader, GetsPastTheEndCountAndNeverWrap) {
+  ReaderFixture f(Bytes(10));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(FIGetByte(f.r), f.file.data[i]);
+  EXPECT_EQ(FIGetByte(f.r), -1);
+  EXPECT_EQ(FIReaderTell(f.r), 11u);
+  FIUngetByte(f.r);
+  EXPECT_EQ(FIReaderTell(f.r), 10u);
+  // Far more gets past the end than a 16-bit count holds: still -1, still counted.
+  for (int i = 0; i < 70000; ++i) ASSERT_EQ(FIGetByte(f.r), -1) << i;
+  EXPECT_EQ(FIReaderTell(f.r), 10u + 70000u);
+  EXPECT_EQ(FIReaderSeek(f.r, 3, 0), 0);
+  EXPECT_EQ(FIGetByte(f.r), f.file.data[3]);
+}
+
+TEST(Reader, SeeksInsideTheWindowDoNotCallTheHandle) {
+  ReaderFixture f(Bytes(5000));
+  EXPECT_EQ(FIGetByte(f.r), f.file.data[0]);
+  int seeks = f.file.seeks, reads = f.file.reads, tells = f.file.tells;
+  EXPECT_EQ(FIReaderSeek(f.r, 2047, 0), 0);
+  EXPECT_EQ(FIGetByte(f.r), f.file.data[2047]);
+  EXPECT_EQ(FIReaderSeek(f.r, 100, 0), 0);
+  EXPECT_EQ(FIGetByte(f.r), f.file.data[100]);
+  EXPECT_EQ(f.file.seeks, seeks);
+  EXPECT_EQ(f.file.reads, reads);
+  EXPECT_EQ(f.file.tells, tells);
+  // base + filled is outside: the window empties and the handle is sought.
+  EXPECT_EQ(FIReaderSeek(f.r, 2048, 0), 0);
+  EXPECT_EQ(f.file.seeks, seeks + 1);
+  EXPECT_EQ(FIGetByte(f.r), f.file.data[2048]);
+  EXPECT_EQ(f.r->filled, 2048u);
+  EXPECT_EQ(f.r->base, 2048u);
+}
+
+TEST(Reader, RefillRepositionsAHandleMovedByARawRead) {
+  ReaderFixture f(Bytes(6000));
+  FIGetByte(f.r);
+  uint8_t buf[4096];
+  uint16_t count = 0;
+  ASSERT_EQ(FIRawSeek(f.file.handle(), 0, 0), 0);
+  ASSERT_EQ(FIRawRead(f.file.handle(), buf, 4096, &count), 0);
+  EXPECT_EQ(count, 4096);
+  EXPECT_EQ(f.file.pos, 4096u);
+  int seeks = f.file.seeks;
+  ASSERT_EQ(FIReaderSeek(f.r, 100, 0), 0);
+  EXPECT_EQ(f.file.seeks, seeks);  // in the window
+  EXPECT_EQ(FIGetByte(f.r), f.file.data[100]);
+  ASSERT_EQ(FIReaderSeek(f.r, 2047, 0), 0);
+  FIGetByte(f.r);
+  EXPECT_EQ(FIGetByte(f.r), f.file.data[2048]);  // refill: tell says 4096, seek back to 2048
+  EXPECT_EQ(f.file.seeks, seeks + 1);
+}
+
+TEST(Reader, RefusedRepositioningDeliversNoData) {
+  ReaderFixture f(Bytes(6000));
+  FIGetByte(f.r);
+  f.file.pos = 4096;  // something else moved the handle
+  f.file.refuse_seek = true;
+  ASSERT_EQ(FIReaderSeek(f.r, 2047, 0), 0);
+  FIGetByte(f.r);
+  EXPECT_EQ(FIGetByte(f.r), -1);
+  f.file.refuse_seek = false;
+  EXPECT_EQ(FIGetByte(f.r), f.file.data[2048]);
+}
+
+TEST(Reader, SeekFromTheEnd) {
+  {  // with a window: served from it, the handle stays where origin 2 put it
+    ReaderFixture f(Bytes(100));
+    FIGetByte(f.r);
+    ASSERT_EQ(FIReaderSeek(f.r, -7, 2), 0);
+    EXPECT_EQ(f.file.pos, 93u);
+    for (int i = 93; i < 100; ++i) EXPECT_EQ(FIGetByte(f.r), f.file.data[i]);
+    EXPECT_EQ(FIGetByte(f.r), -1);
+  }
+  {  // without a window: a second seek to 93 and an empty window based there
+    ReaderFixture f(Bytes(100));
+    int seeks = f.file.seeks;
+    ASSERT_EQ(FIReaderSeek(f.r, -7, 2), 0);
+    EXPECT_EQ(f.file.seeks, seeks + 2);
+    EXPECT_EQ(f.r->filled, 0u);
+    EXPECT_EQ(f.r->base, 93u);
+    EXPECT_EQ(FIGetByte(f.r), f.file.data[93]);
+  }
+  {  // a refused tell leaves the reader unchanged
+    ReaderFixture f(Bytes(100));
+    FIGetByte(f.r);
+    f.file.refuse_tell = true;
+    EXPECT_EQ(FIReaderSeek(f.r, -7, 2), -1);
+    EXPECT_EQ(FIReaderTell(f.r), 1u);
+  }
+}
+
+TEST(Reader, OtherOriginsCountAsTheStartAndNegativeTargetsGoToTheHandle) {
+  ReaderFixture f(Bytes(100));
+  FIGetByte(f.r);
+  ASSERT_EQ(FIReaderSeek(f.r, 10, 5), 0);
+  EXPECT_EQ(FIGetByte(f.r), f.file.data[10]);
+  EXPECT_EQ(FIReaderSeek(f.r, -20, 1), -1);  // before offset 0: the handle refuses
+  EXPECT_EQ(FIGetByte(f.r), -1);
+  EXPECT_EQ(FIReaderSeek(f.r, 50, 1), 0);   // from the logical position
+}
+
+TEST(Reader, SeekPastTheEndSucceedsAndTheReadFails) {
+  ReaderFixture f(Bytes(10));
+  EXPECT_EQ(FIReaderSeek(f.r, 1000, 0), 0);
+  EXPECT_EQ(FIGetByte(f.r), -1);
+  EXPECT_EQ(FIReaderTell(f.r), 1001u);
+}
+
+TEST(Reader, AFailedAllocationGivesNoReader) {
+  FakeHandle file(Bytes(10));
+  EXPECT_EQ(FIReaderCreateWith(file.handle(), [](size_t) -> void* { return nullptr; }), nullptr);
+}
+
+TEST(TypedReads, Words) {
+  {
+    ReaderFixture f({0x01, 0x02, 0x01, 0x02, 0xFF, 0xFF});
+    EXPECT_EQ(FIReadWordBE(f.r), 258);
+    EXPECT_EQ(FIReadWordLE(f.r), 513);
+    EXPECT_EQ(FIReadWordLE(f.r), 65535);
+  }
+  {  // one byte left: -1, and the position moves two bytes on
+    ReaderFixture f({0x01});
+    EXPECT_EQ(FIReadWordBE(f.r), -1);
+    EXPECT_EQ(FIReaderTell(f.r), 2u);
+  }
+  {  // three bytes left: -1, the output untouched
+    ReaderFixture f({1, 2, 3, 4, 5, 6, 7});
+    uint32_t v = 0;
+    EXPECT_EQ(FIReadDWordLE(f.r, &v), 0);
+    EXPECT_EQ(v, 0x04030201u);
+    v = 42;
+    EXPECT_EQ(FIReadDWordBE(f.r, &v), -1);
+    EXPECT_EQ(v, 42u);
+  }
+  {
+    ReaderFixture f({1, 2, 3, 4});
+    uint32_t v = 0;
+    EXPECT_EQ(FIReadDWordBE(f.r, &v), 0);
+    EXPECT_EQ(v, 0x01020304u);
+  }
+}
+
+TEST(TypedReads, Lines) {
+  auto lines = [](const std::string& text, uint16_t limit) {
+    std::vector<std::pair<int, std::string>> out;
+    FakeHandle file(text);
+    FIReader* r = FIReaderCreate(file.handle());
+    char buf[200];
+    for (int i = 0; i < 4; ++i) {
+      int16_t res = FIReadLine(buf, limit, r);
+      out.emplace_back(res, std::string(buf, strlen(buf)));
+      if (res == 0) break;
+    }
+    FIReaderDestroy(r);
+    return out;
+  };
+  using L = std::vector<std::pair<int, std::string>>;
+  EXPECT_EQ(lines("abc\r\ndef", 128), (L{{1, "abc"}, {0, "def"}}));
+  EXPECT_EQ(lines("ab\n\rcd\r\rx", 128), (L{{1, "ab"}, {1, "cd"}, {1, ""}, {0, "x"}}));
+  EXPECT_EQ(lines("abcd\r\nx", 4), (L{{1, "abcd"}, {1, ""}, {0, "x"}}));
+  EXPECT_EQ(lines("abcdefg", 3), (L{{1, "abc"}, {1, "def"}, {0, "g"}}));
+  {  // a 0 byte is stored like any character
+    FakeHandle file(std::string("a\tb\0c\x1A" "d\n", 8));
+    FIReader* r = FIReaderCreate(file.handle());
+    char buf[129];
+    EXPECT_EQ(FIReadLine(buf, 128, r), 1);
+    EXPECT_EQ(std::string(buf, 7), std::string("a\tb\0c\x1A" "d", 7));
+    EXPECT_EQ(FIReadLine(buf, 128, r), 0);
+    EXPECT_EQ(FIReadLine(buf, 128, r), 0);
+    EXPECT_EQ(buf[0], 0);
+    FIReaderDestroy(r);
+  }
+}
+
+TEST(RawAccess, ReadsWhatTheHandleDeliversAndLeavesTheWindow) {
+  ReaderFixture f(Bytes(100));
+  FIGetByte(f.r);
+  uint8_t buf[4096];
+  uint16_t count = 0;
+  ASSERT_EQ(FIRawSeek(f.file.handle(), 0, 0), 0);
+  EXPECT_EQ(FIRawRead(f.file.handle(), buf, 4096, &count), 0);
+  EXPECT_EQ(count, 100);
+  EXPECT_EQ(FIReaderTell(f.r), 1u);
+  EXPECT_EQ(FIGetByte(f.r), f.file.data[1]);
+  f.file.refuse_read = true;
+  EXPECT_EQ(FIRawRead(f.file.handle(), buf, 4096, &count), -1);
+  f.file.refuse_seek = true;
+  EXPECT_EQ(FIRawSeek(f.file.handle(), 0, 0), -1);
+}
+
+}  // namespace
