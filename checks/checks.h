@@ -10,7 +10,7 @@
 using FICheckFn = FormatId (*)(FIReader* reader);
 
 // Reads and drops count bytes; -1 when the data ends first, else 0.
-int32_t FISkipBytes(FIReader* reader, uint32_t count);
+int16_t FISkipBytes(uint16_t count, FIReader* reader);
 
 // DXF, MIF, vCard and PDF headers
 FormatId FICheckDxfText(FIReader* reader);         // 1544
