@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "fake_handle.h"
+#include "reader/reader.h"
+
+namespace {
+
+FormatId TextId(const std::string& bytes) {
+  FakeHandle file(bytes);
+  FIReader* r = FIReaderCreate(file.handle());
+  FormatId id = 0;
+  EXPECT_EQ(FIExtTextID(r, &id), 0);
+  FIReaderDestroy(r);
+  return id;
+}
+
+std::string Lines(const std::string& line, const std::string& end, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += line + end;
+  return out;
+}
+
+struct TextCase {
+  const char* what;
+  std::string bytes;
+  FormatId expected;
+};
+
+TEST(ExtText, Cases) {
+  const std::string nul(1, '\0');
+  const std::string hi = "\xE9";
+  const TextCase cases[] = {
+      {"empty", "", FIID_TEXT},
+      {"one byte, whatever it is", nul, FIID_TEXT},
+      {"3 bytes starting with NUL: withdrawn", nul + "ab", FIID_UNKNOWN},
+      {"4 bytes starting with NUL", nul + "abc", FIID_TEXT},
+      {"301 bytes starting with NUL", nul + std::string(300, 'a'), FIID_TEXT},
+      {"4096 bytes starting with NUL: no line end counted", nul + std::string(4095, 'a'),
+       FIID_UNKNOWN},
+      {"7-bit without line ends", std::string(5000, 'a'), FIID_TEXT},
+      {"CR LF text", Lines("The quick brown fox jumps", "\r\n", 200), FIID_TEXT},
+      {"LF text", Lines("The quick brown fox jumps", "\n", 200), FIID_TEXT},
+      {"CR text", Lines("The quick brown fox jumps", "\r", 200), FIID_TEXT},
+      {"CR LF text with high bytes now and then",
+       Lines("caf" + hi + " au lait, s'il vous pla" + hi + "t", "\r\n", 150), FIID_TEXT},
+      {"one high byte per three low bytes (CR counted)",
+       Lines("a" + hi, "\r\n", 2000), FIID_UNKNOWN},
+      {"form feed after enough lines",
+       Lines("The quick brown fox jumps", "\n", 150) + "\x0C" + "tail", FIID_TEXT},
+      {"0x1A stops the scan at once, long sample", "\x1A" + std::string(5000, 'a'), FIID_UNKNOWN},
+      {"mixed LF and CR LF with a high byte",
+       hi + Lines("line of text", "\n", 100) + Lines("other line", "\r\n", 100), FIID_UNKNOWN},
+      {"mixed LF and CR LF, pure 7-bit", Lines("line of text", "\n", 100) +
+       Lines("other line", "\r\n", 100), FIID_TEXT},
+      {"CR LF with a few CR CR LF: the larger count decides",
+       hi + Lines("The quick brown fox jumps", "\r\n", 100) + Lines("x", "\r\r\n", 2), FIID_TEXT},
+      {"six CR LF and six CR CR LF lines are not ten line ends",
+       hi + Lines(std::string(250, 'w'), "\r\n", 6) + Lines(std::string(250, 'w'), "\r\r\n", 6),
+       FIID_UNKNOWN},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(TextId(c.bytes), c.expected) << c.what;
+}
+
+TEST(ExtText, AtSignsOutnumberingSpaces) {
+  // Consistent line ends (T = 0), at signs > spaces.
+  const std::string hi = "\xE9";
+  // 3 at signs, 2 other low bytes, 4 high bytes: high >= 2 * (low - at) -> unknown.
+  EXPECT_EQ(TextId("@@@ab" + hi + hi + hi + hi + "x"), FIID_UNKNOWN);
+  // 2 at signs: needs 6 low bytes per high byte. 12 low, 2 high -> text; 11 low -> unknown.
+  EXPECT_EQ(TextId("@@abcdefghij" + hi + hi + "x"), FIID_TEXT);
+  EXPECT_EQ(TextId("@@abcdefghi" + hi + hi + "x"), FIID_UNKNOWN);
+}
+
+TEST(ExtText, CarriageReturnLookAheadSkipsNoByte) {
+  // CR CR X: the first CR is lone and the second is looked at with X and the
+  // byte after it. A NUL there must still be examined and stop the scan;
+  // were it skipped, the high bytes after it would make the sample unknown.
+  const std::string tail(50, '\xE9');
+  EXPECT_EQ(TextId(std::string("ab\r\r", 4) + std::string(1, '\0') + tail), FIID_TEXT);
+  EXPECT_EQ(TextId(std::string("ab\r\r", 4) + "X" + tail), FIID_UNKNOWN);
+}
+
+TEST(ExtText, AFailedReadInsideTheSampleCountsAsHigh) {
+  // The handle promises 4096 bytes but reads fail: every get is -1 = 0xFFFF.
+  FakeHandle file(std::string(4096, 'a'));
+  file.refuse_read = true;
+  FIReader* r = FIReaderCreate(file.handle());
+  FormatId id = 0;
+  FIExtTextID(r, &id);
+  EXPECT_EQ(id, FIID_UNKNOWN);
+  FIReaderDestroy(r);
+}
+
+}  // namespace
