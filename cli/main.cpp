@@ -1,0 +1,180 @@
+// zovfi: tells each file's format from its contents.
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/identify_path.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/paths.h"
+#include "cli/records.h"
+#include "sig/table.h"
+#include "zovfi.h"
+#include "zovut_formats.h"
+
+namespace {
+
+constexpr const char* kVersion = "0.1.0";
+
+struct Printer {
+  const Options& options;
+  bool failed = false;
+  void Print(const PathResult& r) {
+    std::string line = FormatResult(options, r);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    if (r.kind == PathResult::Error) {
+      failed = true;
+      std::string err = FormatError(r) + "\n";
+      std::fflush(stdout);
+      std::fwrite(err.data(), 1, err.size(), stderr);
+    }
+  }
+};
+
+// Identifies paths on a pool of workers while the producer goes on, and prints
+// the results in the order the paths were produced. At most `window` results
+// are in flight, so memory stays flat however long the list is.
+class Pipeline {
+ public:
+  Pipeline(const Options& o, Printer& printer, unsigned jobs)
+      : options_(o), printer_(printer), window_(jobs * 64), slots_(window_) {
+    for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+  }
+
+  void Add(PathItem item) {
+    std::unique_lock lock(mutex_);
+    space_.wait(lock, [&] { return produced_ - printed_ < window_; });
+    queue_.push_back({produced_++, std::move(item)});
+    work_.notify_one();
+    PrintReady(lock);
+  }
+
+  void Finish() {
+    std::unique_lock lock(mutex_);
+    done_ = true;
+    work_.notify_all();
+    while (printed_ < produced_) {
+      ready_.wait(lock, [&] { return slots_[printed_ % window_].has_value(); });
+      PrintReady(lock);
+    }
+    lock.unlock();
+    for (std::thread& t : workers_) t.join();
+  }
+
+ private:
+  struct Job {
+    size_t seq;
+    PathItem item;
+  };
+
+  void Work() {
+    const uint32_t flags = options_.text ? FIFLAG_EXTTEXT : 0;
+    const bool all = options_.mode == Mode::All;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return done_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      Job job = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      PathResult r = IdentifyPath(job.item, flags, options_.follow_links, all);
+      lock.lock();
+      slots_[job.seq % window_] = std::move(r);
+      ready_.notify_all();
+    }
+  }
+
+  // Prints the results that are next in order; called with the lock held.
+  void PrintReady(std::unique_lock<std::mutex>& lock) {
+    while (printed_ < produced_ && slots_[printed_ % window_].has_value()) {
+      PathResult r = std::move(*slots_[printed_ % window_]);
+      slots_[printed_ % window_].reset();
+      ++printed_;
+      space_.notify_all();
+      lock.unlock();
+      printer_.Print(r);
+      lock.lock();
+    }
+  }
+
+  const Options& options_;
+  Printer& printer_;
+  const size_t window_;
+  std::vector<std::optional<PathResult>> slots_;
+  std::deque<Job> queue_;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable work_, ready_, space_;
+  size_t produced_ = 0, printed_ = 0;
+  bool done_ = false;
+};
+
+int ListFormats() {
+  uint16_t cursor = 0;
+  FormatId id = 0;
+  char name[256];
+  for (int more = FIGetFirstId(&cursor, &id, name, sizeof name); more;
+       more = FIGetNextId(&cursor, &id, name, sizeof name)) {
+    const UTFormatInfo* f = UTFindFormat(id);
+    std::printf("%u\t%s\t%s\n", id, name, f ? f->mime : "");
+  }
+  return 0;
+}
+
+int Identify(const Options& o) {
+  Printer printer{o};
+  unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+  std::string error;
+  bool listed;
+  if (jobs == 1) {
+    const uint32_t flags = o.text ? FIFLAG_EXTTEXT : 0;
+    listed = ProducePaths(
+        o, [&](PathItem item) {
+          printer.Print(IdentifyPath(item, flags, o.follow_links, o.mode == Mode::All));
+        },
+        error);
+  } else {
+    Pipeline pipeline(o, printer, jobs);
+    listed = ProducePaths(o, [&](PathItem item) { pipeline.Add(std::move(item)); }, error);
+    pipeline.Finish();
+  }
+  std::fflush(stdout);
+  if (!listed) {
+    std::fprintf(stderr, "zovfi: %s\n", error.c_str());
+    return 2;
+  }
+  return printer.failed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "zovfi: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  switch (options.mode) {
+    case Mode::Help:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case Mode::Version:
+      std::printf("zovfi %s\n", kVersion);
+      return 0;
+    case Mode::List:
+      return ListFormats();
+    case Mode::DumpTable:
+      return std::fwrite(SigTable, 1, SigTableSize, stdout) == SigTableSize ? 0 : 1;
+    case Mode::ListRecords:
+      return ListRecords();
+    default:
+      return Identify(options);
+  }
+}

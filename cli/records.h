@@ -1,0 +1,4 @@
+// --list-records: the signature table, one record per line.
+#pragma once
+
+int ListRecords();
