@@ -1,0 +1,195 @@
+// Checks that scan the first block of the file as raw bytes: fax code
+// sequences (1505), tar headers (1807), LHA headers anywhere in the block
+// (1814) and item groups (1570); and the raw-block helpers they share with
+// the raw text scanners.
+#include "checks/raw_block.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+#include "checks/checks.h"
+
+int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, uint16_t* count) {
+  if (size > FI_SCRATCH_SIZE) size = FI_SCRATCH_SIZE;
+  IOHandle* handle = FIReaderHandle(reader);
+  uint8_t* block = FIScratchBuffer(reader);
+  if (FIRawSeek(handle, 0, 0) != 0) return -1;
+  uint16_t delivered = 0;
+  if (FIRawRead(handle, block, size, &delivered) != 0) return -1;
+  if (delivered > size) delivered = size;
+  // Whatever the block held before, and anything a handle wrote past the count
+  // it reported, must not be seen by the scan.
+  std::memset(block + delivered, 0, FI_SCRATCH_SIZE - delivered);
+  *count = delivered;
+  return 0;
+}
+
+int FIFindBitPattern(const uint8_t** position, uint8_t* bit, uint16_t count, uint32_t mask,
+                     uint32_t pattern, uint32_t advance) {
+  if (count == 0) return 0;
+  const uint8_t* bytes = *position;
+  const uint32_t total = uint32_t{count} * 8;
+  auto bit_at = [&](uint32_t k) -> uint32_t {
+    return k < total ? (bytes[k >> 3] >> (7 - (k & 7))) & 1u : 0u;
+  };
+  const uint32_t start = *bit;
+  uint32_t window = 0;
+  for (uint32_t i = 0; i < 32; ++i) window = (window << 1) | bit_at(start + i);
+  for (uint32_t k = start; k < total; ++k) {
+    if ((window & mask) == pattern) {
+      const uint32_t next = k + advance;
+      *position = bytes + (next >> 3);
+      *bit = static_cast<uint8_t>(next & 7);
+      return 1;
+    }
+    window = (window << 1) | bit_at(k + 32);
+  }
+  return 0;
+}
+
+int FIParseOctalField(const uint8_t* text, uint16_t length, uint32_t* value) {
+  uint32_t v = 0;
+  for (uint16_t i = 0; i < length; ++i) {
+    const uint8_t c = text[i];
+    if (c >= '0' && c <= '7') {
+      v = v * 8 + (c - '0');
+    } else if (c != 0x00 && c != 0x20) {
+      *value = v;
+      return 1;
+    }
+  }
+  *value = v;
+  return 0;
+}
+
+namespace {
+
+constexpr std::array<uint8_t, 256> kBitReversed = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned r = 0;
+    for (unsigned b = 0; b < 8; ++b)
+      if (i & (1u << b)) r |= 0x80u >> b;
+    table[i] = static_cast<uint8_t>(r);
+  }
+  return table;
+}();
+
+// End-of-line, white make-up 1728 and the start of white terminating 0: an
+// all-white fax line.
+constexpr uint32_t kWhiteLineMask = 0xFFFFFF00;
+constexpr uint32_t kWhiteLineCodes = 0x0014D900;
+constexpr uint32_t kWhiteLineBits = 24;
+
+int32_t SignedByte(uint8_t b) { return b < 0x80 ? b : b - 256; }
+
+}  // namespace
+
+FormatId FICheckFaxCodes(FIReader* reader) {
+  uint16_t n = 0;
+  if (FIReadScratchBlock(reader, 2048, &n) != 0) return 0;
+  uint8_t* block = FIScratchBuffer(reader);
+  // Fax data is stored least significant bit first; the codes read most
+  // significant bit first.
+  for (uint16_t i = 0; i < n; ++i) block[i] = kBitReversed[block[i]];
+
+  const uint8_t* at = block;
+  uint8_t bit = 0;
+  if (!FIFindBitPattern(&at, &bit, n, kWhiteLineMask, kWhiteLineCodes, kWhiteLineBits)) return 0;
+  const ptrdiff_t used = at - block;
+  const uint16_t rest = used < n ? static_cast<uint16_t>(n - used) : 0;
+  return FIFindBitPattern(&at, &bit, rest, kWhiteLineMask, kWhiteLineCodes, kWhiteLineBits) ? 1505
+                                                                                            : 0;
+}
+
+FormatId FICheckTarHeader(FIReader* reader) {
+  uint16_t n = 0;
+  if (FIReadScratchBlock(reader, 512, &n) != 0) return 0;
+  const uint8_t* b = FIScratchBuffer(reader);
+
+  // Mode, user id, group id, size and modification time.
+  constexpr struct { uint16_t at, length; } kNumericFields[] = {
+      {100, 8}, {108, 8}, {116, 8}, {124, 12}, {136, 12}};
+  uint32_t ignored = 0;
+  for (const auto& field : kNumericFields)
+    if (FIParseOctalField(b + field.at, field.length, &ignored) != 0) return 0;
+
+  constexpr uint16_t kChecksumAt = 148, kChecksumLength = 8;
+  uint32_t checksum = 0;
+  if (FIParseOctalField(b + kChecksumAt, kChecksumLength, &checksum) == 0) {
+    // The checksum is taken with its own field counted as spaces, over
+    // unsigned or (by some writers) signed bytes.
+    uint32_t unsigned_sum = 0;
+    int32_t signed_sum = 0;
+    for (uint16_t i = 0; i < 512; ++i) {
+      const uint8_t x = (i >= kChecksumAt && i < kChecksumAt + kChecksumLength) ? 0x20 : b[i];
+      unsigned_sum += x;
+      signed_sum += SignedByte(x);
+    }
+    if (static_cast<uint32_t>(signed_sum) == checksum || unsigned_sum == checksum) return 1807;
+  }
+
+  uint32_t leading = 0;
+  FIParseOctalField(b, 8, &leading);
+  if (leading == 0 && checksum == 0) return 0;
+  uint16_t word_sum = 0;
+  for (uint16_t i = 0; i < 512; i += 2)
+    word_sum = static_cast<uint16_t>(word_sum + 256 * b[i] + SignedByte(b[i + 1]));
+  return word_sum == 0 ? 1807 : 0;
+}
+
+FormatId FICheckLhaHeader(FIReader* reader) {
+  uint16_t n = 0;
+  if (FIReadScratchBlock(reader, 4096, &n) != 0) return 0;
+  if (n <= 20) return 0;
+  const uint8_t* b = FIScratchBuffer(reader);
+  // "-l", two method characters, "-", and the header level at 20.
+  for (uint32_t s = 0; s + 21 <= n; ++s)
+    if (b[s + 2] == '-' && b[s + 3] == 'l' && b[s + 6] == '-' && b[s + 20] <= 2) return 1814;
+  return 0;
+}
+
+FormatId FICheckItemGroups(FIReader* reader) {
+  uint16_t n = 0;
+  if (FIReadScratchBlock(reader, 2000, &n) != 0) return 0;
+  if (n < 3) return 0;
+  const uint8_t* block = FIScratchBuffer(reader);
+  // Items: 02, length L, code, flag; an item spans L + 2 bytes. Positions are
+  // 16-bit, and bytes at and past n read as zero.
+  auto b = [&](uint32_t x) -> uint8_t { return x < n ? block[x] : 0; };
+  auto plus = [](uint16_t x, uint32_t d) { return static_cast<uint16_t>(x + d); };
+
+  uint16_t p = 0;
+  if (b(0) == 0x02 && b(2) == 0x00) p = plus(b(1), 2);  // a leading item of code 0
+  if (p >= n) return 0;
+
+  uint16_t q = p;
+  if (b(p) == 0x02 && b(p + 2) == 0x01 && b(p + 3) == 0x7E) {
+    q = plus(p, 4);  // the opening item counts 4 bytes
+    for (;;) {
+      if (q >= n) {
+        if (q == n) break;
+        return 1570;  // the group runs on past the block
+      }
+      if (b(q) != 0x02 || b(q + 2) != 0x01) return 0;
+      const bool closing = b(q + 3) == 0x7F;
+      q = plus(q, b(q + 1) + 2u);
+      if (closing) {
+        if (q <= n) break;
+        return 1570;
+      }
+    }
+  }
+
+  if (b(q) == 0x02 && b(q + 2) == 0x04 && b(q + 3) == 0x7E) {
+    uint16_t r = plus(q, 4);
+    if (b(r) != 0x02 || b(r + 2) != 0x04) return 0;
+    r = plus(r, b(r + 1) + 2u);
+    if (r > n) return 1570;
+    if (b(r) != 0x02 || b(r + 2) != 0x04 || b(r + 3) != 0x7F) return 0;
+    q = plus(r, 4);  // the closing item counts 4 bytes
+  }
+
+  return b(q) == 0x02 && b(q + 1) == 0x02 && b(q + 2) == 0x02 && b(q + 3) == 0x7E ? 1570 : 0;
+}
