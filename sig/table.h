@@ -1,13 +1,20 @@
 // The built-in signature table: the records one after another, each ending
-// with SIG_END, then SIG_TABLEEND.
+// with SIG_END (FF E0), then SIG_TABLEEND (FF E1).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-extern const uint8_t SigTable[];
+#include "sig/notation.h"
+
+extern const uint8_t* const SigTable;
 extern const size_t SigTableSize;
 
-// Offset of the record after the one starting at start, found by scanning for
-// FF E0; SigTableSize when the scan meets FF E1 or the table ends.
+// The records as written, in table order; record i + 1 is SigSources[i].
+extern const FISigSource* const SigSources;
+extern const size_t SigSourceCount;
+
+// Offset of the record after the one starting at start: the byte after the
+// first FF E0 from start on. SigTableSize when the scan meets FF E1 first, when
+// the next record would begin with FF E1, or when the table ends.
 size_t FINextRecord(size_t start);
