@@ -1,0 +1,42 @@
+/* Uses the installed library: identifies memory blocks and drives the
+ * process-wide option set. Exits 0 when every answer is the expected one. */
+#include <stdio.h>
+#include <string.h>
+
+#include <zovfi.h>
+
+static int failures = 0;
+
+static void expect(int ok, const char* what) {
+  if (!ok) {
+    fprintf(stderr, "consumer: %s\n", what);
+    ++failures;
+  }
+}
+
+int main(void) {
+  static const char text[] = "zq zq zq zq zq zq zq zq zq zq zq zq\n";
+  IOMemorySpec spec = {text, (uint32_t)strlen(text), "notes"};
+  FormatId id = 0;
+
+  expect(FIIdFile(IOSPEC_MEMORY, &spec, FIFLAG_EXTTEXT, &id) == 0, "identifying a block failed");
+  expect(id == FIID_TEXT, "text with the text test asked for is not text");
+  expect(FIIdFile(IOSPEC_MEMORY, &spec, 0, &id) == 0 && id == FIID_UNKNOWN,
+         "text without the text test is not unknown");
+
+  UTOptionSet* set = UTCreateOptionSet();
+  uint32_t on = 1;
+  expect(set != NULL && UTSetOption(set, FIOPT_IDFLAGS, &on, 4) == 0, "setting the option failed");
+  UTSetGlobalOptionSet(set);
+  expect(FIIdFile(IOSPEC_MEMORY, &spec, 0, &id) == 0 && id == FIID_TEXT,
+         "the global option does not ask for the text test");
+  UTSetGlobalOptionSet(NULL);
+  UTDestroyOptionSet(set);
+
+  IOMemorySpec bad = {NULL, 10, NULL};
+  id = 7;
+  expect(FIIdFile(IOSPEC_MEMORY, &bad, 0, &id) == -1 && id == 0, "a bad block was not refused");
+
+  if (failures == 0) printf("consumer: ok\n");
+  return failures == 0 ? 0 : 1;
+}

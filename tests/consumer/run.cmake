@@ -1,0 +1,54 @@
+# Installs the build tree BUILD_DIR into a scratch prefix under WORK, then
+# builds and runs the consumer in SOURCE against it: once through the CMake
+# package, once through pkg-config. Run with cmake -P.
+foreach(var BUILD_DIR WORK SOURCE LIBDIR C_COMPILER PKG_CONFIG)
+  if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
+    message(FATAL_ERROR "consumer: ${var} is not set")
+  endif()
+endforeach()
+
+set(prefix ${WORK}/prefix)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "consumer: ${what} failed (${result})\n${out}\n${err}")
+  endif()
+  message(STATUS "consumer: ${what}: ok")
+endfunction()
+
+set(sanitize_flags "")
+if(SANITIZE)
+  set(sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+string(REPLACE ";" " " sanitize_string "${sanitize_flags}")
+
+run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+# Through find_package(zovfi).
+set(generator_args "")
+if(GENERATOR)
+  set(generator_args -G ${GENERATOR})
+endif()
+run("configure with find_package" ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/cmake ${generator_args}
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER}
+    "-DCMAKE_C_FLAGS=${sanitize_string}" "-DCMAKE_EXE_LINKER_FLAGS=${sanitize_string}")
+run("build with find_package" ${CMAKE_COMMAND} --build ${WORK}/cmake)
+run("run the find_package build" ${WORK}/cmake/zovfi_consumer)
+
+# Through pkg-config.
+set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/${LIBDIR}/pkgconfig)
+execute_process(COMMAND ${PKG_CONFIG} --cflags --libs zovfi RESULT_VARIABLE result
+                OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE err)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "consumer: pkg-config does not know zovfi\n${err}")
+endif()
+execute_process(COMMAND ${PKG_CONFIG} --variable=libdir zovfi OUTPUT_VARIABLE libdir
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(flags UNIX_COMMAND "${flags}")
+run("build with pkg-config" ${C_COMPILER} ${sanitize_flags} ${SOURCE}/main.c ${flags}
+    -Wl,-rpath,${libdir} -o ${WORK}/zovfi_consumer_pc)
+run("run the pkg-config build" ${WORK}/zovfi_consumer_pc)

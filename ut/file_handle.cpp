@@ -1,0 +1,187 @@
+// Handles over regular files. Identification re-reads the start of a file
+// hundreds of times and its end several times, so the first 8 KB and the last
+// 4 KB are each read from the kernel once and then served from memory.
+//
+// The file's size is taken when it is opened and clamped to 32 bits, the
+// width of positions: bytes past 4 GiB - 1 are out of reach, and a file that
+// grows later shows only its old length. A file that shrinks delivers less.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "ut/compound.h"
+#include "ut/own_handles.h"
+
+namespace {
+
+constexpr uint32_t kMaxRead = 4096;
+constexpr uint32_t kHeadBytes = 8192;
+constexpr uint32_t kTailBytes = 4096;
+constexpr uint64_t kMaxPosition = 0xFFFFFFFFu;
+
+// One cached range of the file, loaded on first use.
+struct CacheBlock {
+  uint32_t start;   // file offset of the first byte
+  uint32_t length;  // bytes of the file the block covers
+  uint32_t loaded;  // bytes actually read (fewer when the file shrank)
+  bool ready;
+};
+
+struct FileHandle {
+  UTHandle head;  // first: the IOHandle* is the FileHandle*
+  int fd;
+  uint32_t size;
+  uint32_t position;
+  uint32_t kernel_reads;
+  UTName name;
+  CacheBlock first, last;
+  uint8_t first_bytes[kHeadBytes];
+  uint8_t last_bytes[kTailBytes];
+};
+
+int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count);
+
+FileHandle* Own(IOHandle* handle) {
+  return (handle != nullptr && handle->read == FileRead) ? reinterpret_cast<FileHandle*>(handle)
+                                                         : nullptr;
+}
+
+// Reads up to length bytes at offset, retrying interrupted and short reads;
+// -1 when the kernel failed before delivering anything.
+int64_t ReadAt(FileHandle* f, uint8_t* out, uint32_t length, uint32_t offset) {
+  uint32_t done = 0;
+  while (done < length) {
+    ++f->kernel_reads;
+    ssize_t got = pread(f->fd, out + done, length - done, static_cast<off_t>(offset) + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return done > 0 ? done : -1;
+    if (got == 0) break;
+    done += static_cast<uint32_t>(got);
+  }
+  return done;
+}
+
+// Copies from a cached block what lies at the position, loading it first.
+int64_t FromBlock(FileHandle* f, CacheBlock& block, uint8_t* bytes, uint8_t* out, uint32_t want) {
+  if (!block.ready) {
+    int64_t got = ReadAt(f, bytes, block.length, block.start);
+    if (got < 0) return -1;
+    block.loaded = static_cast<uint32_t>(got);
+    block.ready = true;
+  }
+  uint32_t at = f->position - block.start;
+  if (at >= block.loaded) return 0;
+  uint32_t n = std::min(want, block.loaded - at);
+  std::memcpy(out, bytes + at, n);
+  return n;
+}
+
+int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count) {
+  FileHandle* f = Own(handle);
+  if (f == nullptr || count == nullptr) return -1;
+  *count = 0;
+  if (size > kMaxRead || (size > 0 && buffer == nullptr)) return -1;
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  uint32_t done = 0;
+  while (done < size && f->position < f->size) {
+    uint32_t want = std::min(size - done, f->size - f->position);
+    int64_t got;
+    if (f->position < f->first.start + f->first.length) {
+      got = FromBlock(f, f->first, f->first_bytes, out + done, want);
+    } else if (f->position >= f->last.start) {
+      got = FromBlock(f, f->last, f->last_bytes, out + done, want);
+    } else {
+      got = ReadAt(f, out + done, std::min(want, f->last.start - f->position), f->position);
+    }
+    if (got < 0 && done == 0) return -1;
+    if (got <= 0) break;
+    done += static_cast<uint32_t>(got);
+    f->position += static_cast<uint32_t>(got);
+  }
+  *count = done;
+  return 0;
+}
+
+int32_t FileSeek(IOHandle* handle, int32_t origin, int32_t offset) {
+  FileHandle* f = Own(handle);
+  if (f == nullptr) return -1;
+  int64_t target;
+  switch (origin) {
+    case 0: target = offset; break;
+    case 1: target = static_cast<int64_t>(f->position) + offset; break;
+    case 2: target = static_cast<int64_t>(f->size) + offset; break;
+    default: return -1;
+  }
+  if (target < 0 || static_cast<uint64_t>(target) > kMaxPosition) return -1;
+  f->position = static_cast<uint32_t>(target);
+  return 0;
+}
+
+int32_t FileTell(IOHandle* handle, uint32_t* position) {
+  FileHandle* f = Own(handle);
+  if (f == nullptr || position == nullptr) return -1;
+  *position = f->position;
+  return 0;
+}
+
+int32_t FileGetInfo(IOHandle* handle, uint32_t code, void* buffer) {
+  FileHandle* f = Own(handle);
+  if (f == nullptr) return -1;
+  return UTCommonInfo(&f->head, f->name, code, buffer);
+}
+
+int32_t FileClose(IOHandle* handle) {
+  FileHandle* f = Own(handle);
+  if (f == nullptr) return -1;
+  if (f->head.compound != nullptr) UTCompoundClose(f->head.compound);
+  close(f->fd);
+  delete f;
+  return 0;
+}
+
+}  // namespace
+
+IOHandle* UTOpenFile(const char* path, const UTName& name) {
+  // Look before opening, so that devices and FIFOs are never opened; then
+  // check the descriptor itself, in case the path changed in between.
+  struct stat info;
+  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    close(fd);
+    return nullptr;
+  }
+  FileHandle* f = new (std::nothrow) FileHandle{};
+  if (f == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  f->head.ops = IOHandle{FileClose, FileRead, nullptr, FileSeek, FileTell, FileGetInfo,
+                         UTOpenSubObject};
+  f->fd = fd;
+  f->size = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(info.st_size),
+                                                     kMaxPosition));
+  f->name = name;
+  f->first = CacheBlock{0, std::min(f->size, kHeadBytes), 0, false};
+  uint32_t tail = f->size > kHeadBytes ? std::max(kHeadBytes, f->size - kTailBytes) : f->size;
+  f->last = CacheBlock{tail, f->size - tail, 0, false};
+
+  uint8_t signature[8];
+  uint32_t got = 0;
+  if (f->size >= sizeof signature && FileRead(&f->head.ops, signature, sizeof signature, &got) == 0 &&
+      UTIsCompoundSignature(signature, got))
+    f->head.compound = UTCompoundOpenPath(path);
+  f->position = 0;
+  return &f->head.ops;
+}
+
+uint32_t UTFileKernelReads(IOHandle* handle) {
+  FileHandle* f = Own(handle);
+  return f != nullptr ? f->kernel_reads : 0;
+}
