@@ -177,11 +177,12 @@ TEST(PageDirectory, FullWalk) {
 
 const uint8_t kName[8] = {'R', 'E', 'P', 'O', 'R', 'T', '0', '1'};
 
+// 37 FF, the header length at 14 and the name at 34, cut to size bytes.
 Image Named(uint16_t length, size_t size) {
-  Image d(size);
+  Image d(std::max<size_t>(size, 42));
   d.At(0, {0x37, 0xFF}).Word(14, length);
   std::copy(kName, kName + 8, d.bytes.begin() + 34);
-  return d;
+  return d.Size(size);
 }
 
 Image WithCopy(Image d, size_t at) {
