@@ -68,7 +68,7 @@ TEST(Driver, FallbackAnswers) {
   FakeHandle file(kNothing);
   EXPECT_EQ(Identify(file), FIID_UNKNOWN);
   EXPECT_EQ(Identify(file, FIFLAG_EXTTEXT), FIID_TEXT);
-  FakeHandle binary(std::string(5000, '\x01'));
+  FakeHandle binary(std::string("zq\x01") + std::string(5000, 'z'));
   EXPECT_EQ(Identify(binary, FIFLAG_EXTTEXT), FIID_UNKNOWN);
 }
 
