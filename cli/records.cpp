@@ -1,16 +1,22 @@
 #include "cli/records.h"
 
 #include <cstdio>
+#include <vector>
 
+#include "sig/disassemble.h"
 #include "sig/table.h"
 
 int ListRecords() {
   int number = 1;
+  std::vector<char> text(1024);
   for (size_t at = 0, next; at < SigTableSize; at = next, ++number) {
     next = FINextRecord(at);
-    std::printf("%d:", number);
-    for (size_t i = at; i < next; ++i) std::printf(" %02X", SigTable[i]);
-    std::printf("\n");
+    size_t length = FIDisassemble(SigTable + at, next - at, text.data(), text.size());
+    if (length >= text.size()) {
+      text.resize(length + 1);
+      FIDisassemble(SigTable + at, next - at, text.data(), text.size());
+    }
+    std::printf("%d: %s\n", number, text.data());
   }
   return 0;
 }
