@@ -29,6 +29,20 @@ FormatId RunCheck(const Bytes& bytes) {
   return id;
 }
 
+// Where the check accepts, the whole table walk must give the same answer
+// through it: no earlier record claims these bytes.
+void ExpectWalkAgrees(const Bytes& bytes, FormatId id) {
+  if (id == 0) return;
+  FakeHandle file(bytes);
+  FIMatch match;
+  FIIdOptions options;
+  options.match = &match;
+  FormatId walked = 0;
+  FIIdentify(file.handle(), 0, &walked, options);
+  EXPECT_EQ(walked, id);
+  EXPECT_EQ(match.check, 1528);
+}
+
 const Bytes kVersion2 = {0x10, 0x22, 0x00, 0x02};  // class 1, id 1: version 2
 const Bytes kBeginPicture = {0x00, 0x60};           // class 0, id 3
 const Bytes kBegin = {0x00, 0x20};                  // begin metafile, no parameters
@@ -56,7 +70,10 @@ TEST(MetafileElements, BeginMetafileThenVersionOrPicture) {
       {"first element not begin metafile", Cat({{0x00, 0x40}, kBeginPicture}), 0},
       {"empty file", {}, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(RunCheck(c.bytes), c.id) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunCheck(c.bytes), c.id) << c.what;
+    ExpectWalkAgrees(c.bytes, c.id);
+  }
 }
 
 TEST(MetafileElements, OnlyAllowedElementsMayComeFirst) {
@@ -76,6 +93,7 @@ TEST(MetafileElements, OnlyAllowedElementsMayComeFirst) {
   for (const auto& [header, id] : cases) {
     EXPECT_EQ(RunCheck(Cat({kBegin, header, kVersion2})), id)
         << std::hex << int(header[0]) << " " << int(header[1]);
+    ExpectWalkAgrees(Cat({kBegin, header, kVersion2}), id);
   }
 }
 
@@ -94,7 +112,10 @@ TEST(MetafileElements, ParameterLengths) {
       {"long element", Cat({kBegin, {0x10, 0x5F, 0x00, 0x03}, Fill(4), kVersion2}), 1528},
       {"short odd element", Cat({kBegin, {0x10, 0x43}, Fill(4), kVersion2}), 1528},
   };
-  for (const auto& c : cases) EXPECT_EQ(RunCheck(c.bytes), c.id) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunCheck(c.bytes), c.id) << c.what;
+    ExpectWalkAgrees(c.bytes, c.id);
+  }
 }
 
 TEST(MetafileElements, WalkEndsAt2576Bytes) {

@@ -19,6 +19,17 @@ FormatId RunCheck(FakeHandle& file) {
   return id;
 }
 
+// The whole table walk: the identification and the check that gave it.
+std::pair<FormatId, uint16_t> Walk(const std::string& bytes) {
+  FakeHandle file(bytes);
+  FIMatch match;
+  FIIdOptions options;
+  options.match = &match;
+  FormatId id = 0;
+  FIIdentify(file.handle(), 0, &id, options);
+  return {id, match.check};
+}
+
 FormatId RunCheck(const std::string& bytes) {
   FakeHandle file(bytes);
   return RunCheck(file);
@@ -55,6 +66,8 @@ TEST(LayoutTrailer, ThirdByteOfTheFollowingRecord) {
   for (const auto& [v, id] : values) {
     EXPECT_EQ(RunCheck(Document(1, v)), id) << int(v);
     EXPECT_EQ(RunCheck(Document(1, v) + "z"), id) << int(v) << " with a trailing byte";
+    EXPECT_EQ(Walk(Document(1, v)), std::make_pair(id, uint16_t{1020})) << int(v);
+    EXPECT_EQ(Walk(Document(1, v) + "z"), std::make_pair(id, uint16_t{1020})) << int(v);
   }
 }
 

@@ -86,7 +86,13 @@ TEST(LinkedRecords, TargetMustPointBack) {
       {AlternativeRecord(0x0000, 0, 267), 1210},
   };
   int row = 0;
-  for (const auto& [bytes, id] : cases) EXPECT_EQ(RunCheck(FICheckLinkedRecords, bytes), id) << row++;
+  for (const auto& [bytes, id] : cases) {
+    EXPECT_EQ(RunCheck(FICheckLinkedRecords, bytes), id) << row;
+    if (id != 0) {
+      EXPECT_EQ(Walk(bytes, "a.rbf"), std::make_pair(id, uint16_t{1210})) << row;
+    }
+    ++row;
+  }
 }
 
 TEST(LinkedRecords, BackPointerOfOneNeverMatches) {
@@ -132,9 +138,13 @@ TEST(SentinelEntries, SentinelInAnEntryBelow504) {
       {1024, 36, 1213}, {1024, 40, 0},  {1024, 0, 1213}, {1024, 492, 1213},
       {1024, 504, 0},   {512, 12, 1213}, {1000, 0, 0},    {1536, 2000, 0},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(RunCheck(FICheckSentinelEntries, with_sentinel(c.size, c.at)), c.id)
-        << c.size << " " << c.at;
+  for (const auto& c : cases) {
+    Bytes bytes = with_sentinel(c.size, c.at);
+    EXPECT_EQ(RunCheck(FICheckSentinelEntries, bytes), c.id) << c.size << " " << c.at;
+    if (c.id != 0) {
+      EXPECT_EQ(Walk(bytes, "a.rbf"), std::make_pair(c.id, uint16_t{1213})) << c.size << " " << c.at;
+    }
+  }
 
   Bytes almost = with_sentinel(1024, 24);
   almost[27] = 0x7E;

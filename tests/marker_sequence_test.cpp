@@ -98,7 +98,12 @@ TEST(EscapeHeader, EscapeBracketZerosThenOneDollarK) {
       {"\x1B", 0},
       {"", 0},
   };
-  for (const auto& [bytes, id] : cases) EXPECT_EQ(RunCheck(FICheckEscapeHeader, bytes), id) << bytes;
+  for (const auto& [bytes, id] : cases) {
+    EXPECT_EQ(RunCheck(FICheckEscapeHeader, bytes), id) << bytes;
+    if (id != 0) {
+      EXPECT_EQ(Walk(bytes).id, id) << bytes;
+    }
+  }
 }
 
 TEST(EscapeHeader, ThroughTheWalk) {
