@@ -379,6 +379,7 @@ TEST_F(HostLayer, ACompoundDocumentAnswersWithItsClassId) {
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
   std::fclose(f);
 
+  int descriptors = OpenDescriptors();
   IOHandle* from_file = Open(path);
   IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), "doc.bin"};
   IOHandle* from_memory = nullptr;
@@ -392,6 +393,7 @@ TEST_F(HostLayer, ACompoundDocumentAnswersWithItsClassId) {
     EXPECT_EQ(ReadAll(h, 4096), bytes) << "the bytes read are the document's own";
     h->close(h);
   }
+  EXPECT_EQ(OpenDescriptors(), descriptors) << "closing the handles closes the document";
 }
 
 TEST_F(HostLayer, RepeatedReadsOfTheStartAndEndComeFromMemory) {

@@ -157,6 +157,9 @@ IOHandle* UTOpenFile(const char* path, const UTName& name) {
     close(fd);
     return nullptr;
   }
+  // Non-blocking mode only guarded the open; reads of the file itself block as usual.
+  int status = fcntl(fd, F_GETFL);
+  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   FileHandle* f = new (std::nothrow) FileHandle{};
   if (f == nullptr) {
     close(fd);
