@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sig/notation.h"
+struct FISigSource;  // sig/notation.h
 
 extern const uint8_t* const SigTable;
 extern const size_t SigTableSize;

@@ -12,6 +12,7 @@
 #include "record_sample.h"
 #include "sig/disassemble.h"
 #include "sig/interpreter.h"
+#include "sig/notation.h"
 #include "sig/registry.h"
 #include "sig/table.h"
 
