@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "api/identify.h"
+#include "checks/checks.h"
+#include "fake_handle.h"
+
+namespace {
+
+FormatId Vote(const std::string& bytes) {
+  FakeHandle file(bytes);
+  FIReader* reader = FIReaderCreate(file.handle());
+  FormatId id = FICheckCodeVote(reader);
+  EXPECT_EQ(FIReaderSeek(reader, 0, 0), 0);
+  EXPECT_EQ(FIGetByte(reader), bytes.empty() ? -1 : static_cast<uint8_t>(bytes[0]));
+  FIReaderDestroy(reader);
+  return id;
+}
+
+FIMatch Walk(const std::string& bytes) {
+  FakeHandle file(bytes);
+  FIMatch match;
+  FIIdOptions options;
+  options.match = &match;
+  FormatId id = 0;
+  FIIdentify(file.handle(), 0, &id, options);
+  match.id = id;
+  return match;
+}
+
+std::string Times(int n, const std::string& s) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+const std::string kPlus = "+\xD1";
+const std::string kLine = ".\x0D\x0A\x0F";
+std::string Command(const char* letters) { return "\xAE" + std::string(letters); }
+
+TEST(CodeVote, FamiliesAndTheirMinimums) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    FormatId id;
+  } cases[] = {
+      {"leading + and two + 0xD1", "+" + Times(2, kPlus), 1034},
+      {"leading + and one + 0xD1", "+" + kPlus, 0},
+      {"no leading +", "x" + Times(2, kPlus), 0},
+      {"+ 0xD2 and + 0xD4 count", "+" "+\xD2" "+\xD4", 1034},
+      {"+ 0xD3 does not count", "+" "+\xD1" "+\xD3", 0},
+      {"a lone +", "+", 0},
+      {"three 0D 0A 0F", Times(3, kLine), 1022},
+      {"two 0D 0A 0F", Times(2, kLine), 0},
+      {"one of each line sequence", ".\x0E\x0D\x0A." "\x0A\x0B" "R." "\x0D\x0A\x0F", 1022},
+      {"line sequences in the wrong order", Times(3, ".\x0D\x0E\x0A" "\x0B\x0A" "R"), 0},
+      {"three command codes", "x" + Command("MD") + " " + Command("PT") + " " + Command("LM"),
+       1033},
+      {"three command codes, first byte 0",
+       std::string(1, '\0') + Command("MD") + " " + Command("PT") + " " + Command("LM"), 0},
+      {"the first and last codes of the list",
+       "x" + Command("AL") + Command("UL") + Command("DF"), 1033},
+      {"two command codes", "x" + Command("MD") + Command("PT"), 0},
+      {"lower-case letters are no code", "x" + Times(3, Command("md")), 0},
+      {"empty", "", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Vote(c.bytes), c.id) << c.what;
+}
+
+TEST(CodeVote, AnUnknownCodeIsExaminedAsPlainBytes) {
+  // The two bytes after 0xAE are looked at again: a second 0xAE, or a "+" 0xD1.
+  EXPECT_EQ(Vote("x" + Times(3, "\xAE" + Command("MD"))), 1033);
+  EXPECT_EQ(Vote("x" + Times(3, "\xAE" "ZZ")), 0);
+  EXPECT_EQ(Vote("+" + kPlus + "\xAE" + kPlus), 1034);
+}
+
+TEST(CodeVote, TheHighestCountWinsTiesInOrder) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    FormatId id;
+  } cases[] = {
+      {"plus 35, lines 35", "+" + Times(5, kPlus) + Times(35, kLine), 1034},
+      {"plus 35, lines 36", "+" + Times(5, kPlus) + Times(36, kLine), 1022},
+      {"plus 35, commands 35", "+" + Times(5, kPlus) + Times(35, Command("TS")), 1034},
+      {"plus 35, commands 36", "+" + Times(5, kPlus) + Times(36, Command("TS")), 1033},
+      {"lines 3, commands 3", "x" + Times(3, kLine) + Times(3, Command("SS")), 1022},
+      {"lines 3, commands 4", "x" + Times(3, kLine) + Times(4, Command("SS")), 1033},
+      {"commands 3 lose to a leading + alone", "+" + Times(3, Command("SS")), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Vote(c.bytes), c.id) << c.what;
+}
+
+TEST(CodeVote, ExaminesTheFirst4096Bytes) {
+  // "+" "+" 0xD1 at the start, then "+" 0xD1 ending at offset last.
+  auto plus_ending_at = [](size_t last, const std::string& filler) {
+    std::string s = "+" + kPlus + filler;
+    return s + std::string(last - 1 - s.size(), '.') + kPlus;
+  };
+  EXPECT_EQ(Vote(plus_ending_at(4095, "")), 1034);
+  EXPECT_EQ(Vote(plus_ending_at(4096, "")), 0);
+  // A found code's two letters are consumed without being examined.
+  EXPECT_EQ(Vote(plus_ending_at(4097, Command("RT"))), 1034);
+  EXPECT_EQ(Vote(plus_ending_at(4098, Command("RT"))), 0);
+}
+
+TEST(CodeVote, RefusedPositioningGivesZero) {
+  FakeHandle file("+" + Times(2, kPlus));
+  file.refuse_seek = true;
+  FIReader* reader = FIReaderCreate(file.handle());
+  EXPECT_EQ(FICheckCodeVote(reader), 0);
+  FIReaderDestroy(reader);
+}
+
+TEST(CodeVote, FullWalk) {
+  // Reached from a record of its own among the late, text-like records.
+  const struct {
+    std::string bytes;
+    FormatId id;
+  } cases[] = {
+      {"+Document" + Times(2, kPlus) + " text", 1034},
+      {"Title" + Times(3, kLine) + " text", 1022},
+      {"Title " + Command("MD") + "text " + Command("PT") + "more " + Command("LM"), 1033},
+  };
+  for (const auto& c : cases) {
+    FIMatch m = Walk(c.bytes);
+    EXPECT_EQ(m.id, c.id) << c.id;
+    EXPECT_EQ(m.check, 1034) << c.id;
+  }
+}
+
+}  // namespace

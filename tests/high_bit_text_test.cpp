@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "api/identify.h"
+#include "checks/checks.h"
+#include "checks/high_bit_text.h"
+#include "fake_handle.h"
+
+namespace {
+
+FormatId Identify1003(const std::string& bytes) {
+  FakeHandle file(bytes);
+  FIReader* reader = FIReaderCreate(file.handle());
+  FormatId id = FICheckHighBitText(reader);
+  EXPECT_EQ(FIReaderSeek(reader, 0, 0), 0);
+  EXPECT_EQ(FIGetByte(reader), bytes.empty() ? -1 : static_cast<uint8_t>(bytes[0]));
+  FIReaderDestroy(reader);
+  return id;
+}
+
+FIMatch Walk(const std::string& bytes) {
+  FakeHandle file(bytes);
+  FIMatch match;
+  FIIdOptions options;
+  options.match = &match;
+  FormatId id = 0;
+  FIIdentify(file.handle(), 0, &id, options);
+  match.id = id;
+  return match;
+}
+
+std::string Times(int n, const std::string& s) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A marked word end before a space; a mark before the line end is not counted.
+const std::string kGood = "Th\xE5 quic\xEB\r\n";
+// A word that ends without the mark.
+const std::string kPlain = "the dog\r\n";
+// Two stray high bytes and one counted mark.
+const std::string kStrays = "x\xE1" "gh\xE3" "jk\xE5 m\r\n";
+// One stray, one counted mark: no rejection, but the line does not qualify.
+const std::string kOneStray = "x\xE1" "gh\xE5 m\r\n";
+
+TEST(HighBitText, LinesAreJudgedOneByOne) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    FormatId id;
+  } cases[] = {
+      {"four marked lines", Times(4, kGood), 1003},
+      {"three marked lines", Times(3, kGood), 0},
+      {"a plain space spoils only its line", Times(2, kGood) + kPlain + Times(2, kGood), 1003},
+      {"the plain line does not count", Times(3, kGood) + kPlain, 0},
+      {"more strays than marks reject at the line end", Times(4, kGood) + kStrays, 0},
+      {"rejection comes before later lines", ">>" + kStrays + Times(5, kGood), 0},
+      {"the unfinished last line is not rejected",
+       Times(4, kGood) + kStrays.substr(0, kStrays.size() - 2), 1003},
+      {"a stray spoils its line", Times(3, kGood) + kOneStray, 0},
+      {"one stray and one mark do not reject", Times(4, kGood) + kOneStray, 1003},
+      {"two spaces after a mark", Times(4, "Th\xE5  quic\xEB\r\n"), 1003},
+      {"soft space and line end", Times(4, "Th\xE5\xA0quic\xEB\x8D\x8A"), 1003},
+      {"0x0F separates", Times(4, "Th\xE5\x0Fquic\xEB\r\n"), 1003},
+      {"0x1E separates", Times(4, "Th\xE5\x1Equic\xEB\r\n"), 1003},
+      {"a mark between 0x1B and 0x1C", Times(4, "ab\x1B\xC1\x1Cz\r\n"), 1003},
+      {"a mark before a line end only", Times(6, "Th\xE5\r\n"), 0},
+      {"a mark before a space is seen as 7-bit before the next mark",
+       ">>" + Times(4, "x\xE1\xE2 y\r\n"), 1003},
+      {"a mark after a separator counts with a high byte before it",
+       Times(4, kGood) + "x\xE1" "g\xE3 \xE2 z\r\n", 1003},
+      {"plain 7-bit text", Times(20, "The quick brown fox\r\n"), 0},
+      {"empty", "", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Identify1003(c.bytes), c.id) << c.what;
+}
+
+TEST(HighBitText, OnlyTheFirstKilobyteIsJudged) {
+  // The last byte judged as current is at offset 1022.
+  const std::string head = Times(3, kGood);
+  auto with_mark_at = [&](size_t offset) {
+    return head + std::string(offset - head.size(), 'a') + "\xE1 z\r\n";
+  };
+  EXPECT_EQ(Identify1003(with_mark_at(1022)), 1003);
+  EXPECT_EQ(Identify1003(with_mark_at(1023)), 0);
+  EXPECT_EQ(Identify1003(Times(120, "aaaaaaaa\r\n") + Times(8, kGood)), 0);
+}
+
+TEST(HighBitText, FoldedBytes) {
+  FakeHandle file(std::string("\xA0\x8D\x8A\x20\x41\xFF\x80\x0D", 8));
+  FIReader* reader = FIReaderCreate(file.handle());
+  for (int16_t want : {0x20, 0x0D, 0x0A, 0x20, 0x41, 0xFF, 0x80, 0x0D, -1})
+    EXPECT_EQ(FIGetFoldedByte(reader), want);
+  FIReaderDestroy(reader);
+}
+
+TEST(HighBitText, RefusedPositioningGivesZero) {
+  FakeHandle file(Times(4, kGood));
+  file.refuse_seek = true;
+  FIReader* reader = FIReaderCreate(file.handle());
+  EXPECT_EQ(FICheckHighBitText(reader), 0);
+  FIReaderDestroy(reader);
+}
+
+TEST(HighBitText, FullWalk) {
+  // Reached from a record of its own near the end of the table.
+  for (const std::string& bytes : {Times(4, kGood), Times(4, "Th\xE5\xA0quic\xEB\x8D\x8A")}) {
+    FIMatch m = Walk(bytes);
+    EXPECT_EQ(m.id, 1003);
+    EXPECT_EQ(m.check, 1003);
+  }
+}
+
+}  // namespace
