@@ -362,10 +362,10 @@ constexpr std::array<uint8_t, kTableSize> kTable = FISigAssembleTable<kTableSize
 
 }  // namespace
 
-const uint8_t* const SigTable = kTable.data();
-const size_t SigTableSize = kTableSize;
-const FISigSource* const SigSources = kRecords;
-const size_t SigSourceCount = sizeof kRecords / sizeof kRecords[0];
+constinit const uint8_t* const SigTable = kTable.data();
+constinit const size_t SigTableSize = kTableSize;
+constinit const FISigSource* const SigSources = kRecords;
+constinit const size_t SigSourceCount = sizeof kRecords / sizeof kRecords[0];
 
 size_t FINextRecord(size_t start) {
   // The end of a record is the first pair FF E0 from its first byte on, found
