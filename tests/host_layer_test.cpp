@@ -556,7 +556,7 @@ TEST_F(HostLayer, WidePathsOpenAndReportTheirNameInSixteenBitUnits) {
   EXPECT_EQ(id, 1574);
 }
 
-TEST_F(HostLayer, LongNamesAreTruncatedAndTerminated) {
+TEST_F(HostLayer, LongNamesKeepTheirEndAndAreTerminated) {
   std::string deep = dir_;
   for (int i = 0; i < 4; ++i) {
     deep += "/" + std::string(80, static_cast<char>('a' + i));
@@ -571,7 +571,7 @@ TEST_F(HostLayer, LongNamesAreTruncatedAndTerminated) {
   std::memset(name, 'X', sizeof name);
   ASSERT_EQ(h->getinfo(h, IOINFO_NAME, name), 0);
   EXPECT_EQ(name[255], 0);
-  EXPECT_EQ(std::string(name), path.substr(0, 255));
+  EXPECT_EQ(std::string(name), path.substr(path.size() - 255));
   h->close(h);
 
   std::u16string wide = Utf16(path);
@@ -581,7 +581,7 @@ TEST_F(HostLayer, LongNamesAreTruncatedAndTerminated) {
   ASSERT_EQ(h->getinfo(h, IOINFO_NAME, units), 0);
   EXPECT_EQ(units[254] | units[255], 0);
   for (size_t i = 0; i < 127; ++i)
-    ASSERT_EQ(units[2 * i] | (units[2 * i + 1] << 8), wide[i]) << i;
+    ASSERT_EQ(units[2 * i] | (units[2 * i + 1] << 8), wide[wide.size() - 127 + i]) << i;
   h->close(h);
 }
 

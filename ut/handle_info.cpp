@@ -12,8 +12,10 @@ UTName UTNameNarrow(const char* text) {
   UTName name{};
   if (text == nullptr) return name;
   name.present = true;
-  size_t length = strnlen(text, UT_NAME_BYTES - 1);
-  std::memcpy(name.bytes, text, length);
+  // A long path keeps its end, where the extension is.
+  size_t length = std::strlen(text);
+  size_t skip = length > UT_NAME_BYTES - 1 ? length - (UT_NAME_BYTES - 1) : 0;
+  std::memcpy(name.bytes, text + skip, length - skip);
   return name;
 }
 
@@ -21,7 +23,11 @@ UTName UTNameWide(const char16_t* units, size_t count) {
   UTName name{};
   name.present = true;
   name.wide = true;
-  if (count > UT_NAME_BYTES / 2 - 1) count = UT_NAME_BYTES / 2 - 1;
+  // A long path keeps its end, where the extension is.
+  if (count > UT_NAME_BYTES / 2 - 1) {
+    units += count - (UT_NAME_BYTES / 2 - 1);
+    count = UT_NAME_BYTES / 2 - 1;
+  }
   for (size_t i = 0; i < count; ++i) {
     name.bytes[2 * i] = static_cast<uint8_t>(units[i] & 0xFF);
     name.bytes[2 * i + 1] = static_cast<uint8_t>(units[i] >> 8);

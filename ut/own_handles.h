@@ -16,9 +16,9 @@ struct UTName {
   bool present;
 };
 
-// The name from an 8-bit string, truncated to 255 bytes; null gives no name.
+// The name from an 8-bit string, cut to its last 255 bytes; null gives no name.
 UTName UTNameNarrow(const char* text);
-// The name from 16-bit units, truncated to 127 of them.
+// The name from 16-bit units, cut to the last 127 of them.
 UTName UTNameWide(const char16_t* units, size_t count);
 
 // The getinfo answers every handle of ours gives: the name, its kind, and the
