@@ -25,25 +25,48 @@ int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, uint16_t* count) {
   return 0;
 }
 
+namespace {
+
+// The 32 bits that start at bit k (most significant first); bits past the
+// count bytes are zero.
+uint32_t WindowAt(const uint8_t* bytes, uint32_t count, uint32_t k) {
+  uint64_t v = 0;
+  for (uint32_t i = 0, j = k >> 3; i < 5; ++i, ++j) v = (v << 8) | (j < count ? bytes[j] : 0u);
+  return static_cast<uint32_t>(v >> (8 - (k & 7)));
+}
+
+}  // namespace
+
 int FIFindBitPattern(const uint8_t** position, uint8_t* bit, uint16_t count, uint32_t mask,
                      uint32_t pattern, uint32_t advance) {
   if (count == 0) return 0;
   const uint8_t* bytes = *position;
   const uint32_t total = uint32_t{count} * 8;
-  auto bit_at = [&](uint32_t k) -> uint32_t {
-    return k < total ? (bytes[k >> 3] >> (7 - (k & 7))) & 1u : 0u;
-  };
   const uint32_t start = *bit;
-  uint32_t window = 0;
-  for (uint32_t i = 0; i < 32; ++i) window = (window << 1) | bit_at(start + i);
-  for (uint32_t k = start; k < total; ++k) {
-    if ((window & mask) == pattern) {
-      const uint32_t next = k + advance;
-      *position = bytes + (next >> 3);
-      *bit = static_cast<uint8_t>(next & 7);
-      return 1;
+  auto found = [&](uint32_t k) {
+    const uint32_t next = k + advance;
+    *position = bytes + (next >> 3);
+    *bit = static_cast<uint8_t>(next & 7);
+    return 1;
+  };
+  // A match starting at bit b of byte j holds byte j + 1 whole in window bits
+  // 16 + b .. 23 + b. When the mask covers all of those, byte j + 1 must be
+  // one of eight values: only bytes that pass this test need the bit-exact
+  // comparison, which keeps the scan near one step per byte.
+  bool filter = true;
+  uint32_t allowed[8] = {};
+  for (uint32_t b = 0; b < 8; ++b) {
+    if (((mask >> (16 + b)) & 0xFF) != 0xFF) filter = false;
+    const uint32_t v = (pattern >> (16 + b)) & 0xFF;
+    allowed[v >> 5] |= 1u << (v & 31);
+  }
+  for (uint32_t j = 0; j < count; ++j) {
+    const uint32_t middle = j + 1 < count ? bytes[j + 1] : 0;
+    if (filter && !(allowed[middle >> 5] & (1u << (middle & 31)))) continue;
+    for (uint32_t b = j == 0 ? start : 0; b < 8; ++b) {
+      const uint32_t k = 8 * j + b;
+      if (k < total && (WindowAt(bytes, count, k) & mask) == pattern) return found(k);
     }
-    window = (window << 1) | bit_at(k + 32);
   }
   return 0;
 }
