@@ -70,13 +70,12 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
 
   *id = 0;
   FIMatch first;
-  int number = 1;
-  for (size_t at = 0, next; at < SigTableSize; at = next, ++number) {
-    next = FINextRecord(at);
+  for (size_t i = 0; i < SigRecordCount; ++i) {
+    const size_t at = SigRecordStarts[i], next = SigRecordStarts[i + 1];
     uint16_t check = 0;
     FormatId answer = FISigRun(SigTable + at, next - at, reader, context, &check);
     if (answer == 0) continue;
-    FIMatch match{number, check, answer};
+    FIMatch match{static_cast<int>(i + 1), check, answer};
     if (first.record == 0) {
       first = match;
       *id = answer;

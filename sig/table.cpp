@@ -360,6 +360,33 @@ static_assert(kTableSize == 6451, "the table's bytes, end markers included");
 
 constexpr std::array<uint8_t, kTableSize> kTable = FISigAssembleTable<kTableSize>(kRecords);
 
+// The end of a record is the first pair FF E0 from its first byte on, found
+// byte by byte (an FF that is not followed by E0 or E1 only moves the scan on
+// by one). FF E1, or a next record that would begin with it, ends the walk.
+constexpr size_t NextRecord(const std::array<uint8_t, kTableSize>& table, size_t start) {
+  for (size_t at = start; at + 1 < kTableSize; ++at) {
+    if (table[at] != 0xFF) continue;
+    if (table[at + 1] == 0xE1) break;
+    if (table[at + 1] == 0xE0) {
+      size_t next = at + 2;
+      if (next + 1 < kTableSize && table[next] == 0xFF && table[next + 1] == 0xE1) break;
+      return next;
+    }
+  }
+  return kTableSize;
+}
+
+// Where each record starts, found by that scan once, when this file is
+// compiled; the last entry is the end of the walk.
+constexpr std::array<uint16_t, 334> kRecordStarts = [] {
+  std::array<uint16_t, 334> starts{};
+  size_t at = 0, n = 0;
+  for (; at < kTableSize && n < 333; at = NextRecord(kTable, at)) starts[n++] = static_cast<uint16_t>(at);
+  starts[n] = static_cast<uint16_t>(at);
+  return starts;
+}();
+static_assert(kRecordStarts[333] == kTableSize, "the walk ends at the table's end");
+
 }  // namespace
 
 constinit const uint8_t* const SigTable = kTable.data();
@@ -367,25 +394,7 @@ constinit const size_t SigTableSize = kTableSize;
 constinit const FISigSource* const SigSources = kRecords;
 constinit const size_t SigSourceCount = sizeof kRecords / sizeof kRecords[0];
 
-size_t FINextRecord(size_t start) {
-  // The end of a record is the first pair FF E0 from its first byte on, found
-  // byte by byte (an FF that is not followed by E0 or E1 only moves the scan
-  // on by one). FF E1, or a next record that would begin with it, ends the
-  // walk.
-  const uint8_t* table = kTable.data();
-  size_t at = start;
-  while (at + 1 < kTableSize) {
-    const void* ff = std::memchr(table + at, 0xFF, kTableSize - 1 - at);
-    if (ff == nullptr) break;
-    at = static_cast<size_t>(static_cast<const uint8_t*>(ff) - table);
-    uint8_t code = table[at + 1];
-    if (code == 0xE1) break;
-    if (code == 0xE0) {
-      size_t next = at + 2;
-      if (next + 1 < kTableSize && table[next] == 0xFF && table[next + 1] == 0xE1) break;
-      return next;
-    }
-    ++at;
-  }
-  return kTableSize;
-}
+size_t FINextRecord(size_t start) { return NextRecord(kTable, start); }
+
+constinit const uint16_t* const SigRecordStarts = kRecordStarts.data();
+constinit const size_t SigRecordCount = kRecordStarts.size() - 1;

@@ -18,3 +18,8 @@ extern const size_t SigSourceCount;
 // first FF E0 from start on. SigTableSize when the scan meets FF E1 first, when
 // the next record would begin with FF E1, or when the table ends.
 size_t FINextRecord(size_t start);
+
+// Where each record starts, in table order, as FINextRecord finds them;
+// SigRecordStarts[SigRecordCount] is where the walk ends.
+extern const uint16_t* const SigRecordStarts;
+extern const size_t SigRecordCount;

@@ -384,3 +384,14 @@ TEST(SigTableWalk, ClassIdsHandedToChecks) {
 }
 
 }  // namespace
+
+TEST(SigTableIndex, RecordStartsAreWhatTheScanFinds) {
+  ASSERT_EQ(SigRecordCount, 333u);
+  size_t at = 0;
+  for (size_t i = 0; i < SigRecordCount; ++i) {
+    EXPECT_EQ(SigRecordStarts[i], at) << "record " << i + 1;
+    at = FINextRecord(at);
+  }
+  EXPECT_EQ(SigRecordStarts[SigRecordCount], at);
+  EXPECT_EQ(at, SigTableSize);
+}
