@@ -5,8 +5,6 @@
 // stands after it.
 #include "sig/table.h"
 
-#include <cstring>
-
 #include "sig/notation.h"
 
 namespace {
