@@ -419,7 +419,8 @@ TEST_F(HostLayer, RepeatedReadsOfTheStartAndEndComeFromMemory) {
   EXPECT_EQ(UTFileKernelReads(small), 1u);
   small->close(small);
 
-  // A large file: its first 8 KB and last 4 KB are each read once.
+  // A large file: its first 4 KB, its second 4 KB and its last 4 KB are each
+  // read once.
   std::vector<uint8_t> bytes = Pattern(100000);
   IOHandle* large = Open(Write("large.bin", bytes));
   ASSERT_NE(large, nullptr);
@@ -441,7 +442,8 @@ TEST_F(HostLayer, RepeatedReadsOfTheStartAndEndComeFromMemory) {
     ASSERT_EQ(count, 1u);
     ASSERT_EQ(buf[0], bytes[bytes.size() - (i % 4096) - 1]);
   }
-  EXPECT_EQ(UTFileKernelReads(large), after_first_pass);
+  EXPECT_EQ(UTFileKernelReads(large), after_first_pass + 1);
+  after_first_pass = UTFileKernelReads(large);
   // The middle is not kept: reading it asks the kernel.
   read_at(0, 50000, 100);
   ASSERT_EQ(count, 100u);

@@ -1,6 +1,8 @@
 // Handles over regular files. Identification re-reads the start of a file
-// hundreds of times and its end several times, so the first 8 KB and the last
-// 4 KB are each read from the kernel once and then served from memory.
+// hundreds of times and its end several times, so its start and its end are
+// each read from the kernel once, when first needed, and then served from
+// memory: a file of up to 8 KB in one block; a longer one in blocks of
+// [0, 4 KB), [4 KB, 8 KB) and its last 4 KB.
 //
 // The file's size is taken when it is opened and clamped to 32 bits, the
 // width of positions: bytes past 4 GiB - 1 are out of reach, and a file that
@@ -20,8 +22,9 @@
 namespace {
 
 constexpr uint32_t kMaxRead = 4096;
-constexpr uint32_t kHeadBytes = 8192;
-constexpr uint32_t kTailBytes = 4096;
+constexpr uint32_t kBlockBytes = 4096;
+constexpr uint32_t kHeadBytes = 2 * kBlockBytes;
+constexpr uint32_t kTailBytes = kBlockBytes;
 constexpr uint64_t kMaxPosition = 0xFFFFFFFFu;
 
 // One cached range of the file, loaded on first use.
@@ -39,9 +42,9 @@ struct FileHandle {
   uint32_t position;
   uint32_t kernel_reads;
   UTName name;
-  CacheBlock first, last;
+  CacheBlock blocks[3];  // disjoint
   uint8_t first_bytes[kHeadBytes];
-  uint8_t last_bytes[kTailBytes];
+  uint8_t more_bytes[2][kBlockBytes];
 };
 
 int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count);
@@ -91,12 +94,18 @@ int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count)
   while (done < size && f->position < f->size) {
     uint32_t want = std::min(size - done, f->size - f->position);
     int64_t got;
-    if (f->position < f->first.start + f->first.length) {
-      got = FromBlock(f, f->first, f->first_bytes, out + done, want);
-    } else if (f->position >= f->last.start) {
-      got = FromBlock(f, f->last, f->last_bytes, out + done, want);
+    int cached = -1;
+    for (int b = 0; b < 3; ++b) {
+      const CacheBlock& block = f->blocks[b];
+      if (f->position >= block.start && f->position - block.start < block.length) cached = b;
+    }
+    if (cached >= 0) {
+      uint8_t* bytes = cached == 0 ? f->first_bytes : f->more_bytes[cached - 1];
+      got = FromBlock(f, f->blocks[cached], bytes, out + done, want);
     } else {
-      got = ReadAt(f, out + done, std::min(want, f->last.start - f->position), f->position);
+      // Between the cached blocks: straight from the kernel, up to the tail.
+      uint32_t until = f->blocks[2].length > 0 ? f->blocks[2].start : f->size;
+      got = ReadAt(f, out + done, std::min(want, until - f->position), f->position);
     }
     if (got < 0 && done == 0) return -1;
     if (got <= 0) break;
@@ -157,23 +166,27 @@ IOHandle* UTOpenFile(const char* path, const UTName& name) {
     close(fd);
     return nullptr;
   }
-  // Non-blocking mode only guarded the open; reads of the file itself block as usual.
-  int status = fcntl(fd, F_GETFL);
-  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  FileHandle* f = new (std::nothrow) FileHandle{};
+  // Non-blocking mode only guards the open: reads of a regular file ignore it.
+  // The handle is not zero-filled: its cache blocks are written before use.
+  FileHandle* f = new (std::nothrow) FileHandle;
   if (f == nullptr) {
     close(fd);
     return nullptr;
   }
   f->head.ops = IOHandle{FileClose, FileRead, nullptr, FileSeek, FileTell, FileGetInfo,
                          UTOpenSubObject};
+  f->head.compound = nullptr;
   f->fd = fd;
+  f->position = 0;
+  f->kernel_reads = 0;
   f->size = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(info.st_size),
                                                      kMaxPosition));
   f->name = name;
-  f->first = CacheBlock{0, std::min(f->size, kHeadBytes), 0, false};
-  uint32_t tail = f->size > kHeadBytes ? std::max(kHeadBytes, f->size - kTailBytes) : f->size;
-  f->last = CacheBlock{tail, f->size - tail, 0, false};
+  const bool small = f->size <= kHeadBytes;
+  const uint32_t tail = small ? f->size : std::max(kHeadBytes, f->size - kTailBytes);
+  f->blocks[0] = CacheBlock{0, small ? f->size : kBlockBytes, 0, false};
+  f->blocks[1] = CacheBlock{kBlockBytes, small ? 0 : kBlockBytes, 0, false};
+  f->blocks[2] = CacheBlock{tail, f->size - tail, 0, false};
 
   uint8_t signature[8];
   uint32_t got = 0;
