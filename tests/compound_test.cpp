@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -73,11 +72,16 @@ TEST(CompoundDoc, OpensChildrenByExactNameAndKind) {
     const char* name;
     bool opens;
   } cases[] = {
-      {IOSUB_STREAM, "WordDocument", true},      {IOSUB_STREAM, "worddocument", false},
-      {IOSUB_STREAM, "WordDocumen", false},      {IOSUB_STORAGE, "WordDocument", false},
-      {IOSUB_STORAGE, "PP97_DUALSTORAGE", true}, {IOSUB_STREAM, "PP97_DUALSTORAGE", false},
-      {IOSUB_STREAM, "Book", true},              {IOSUB_STREAM, "BOOK", false},
-      {IOSUB_STREAM, "", false},                 {7, "Book", false},
+      {IOSUB_STREAM, "WordDocument", true},
+      {IOSUB_STREAM, "worddocument", false},
+      {IOSUB_STREAM, "WordDocumen", false},
+      {IOSUB_STORAGE, "WordDocument", false},
+      {IOSUB_STORAGE, "PP97_DUALSTORAGE", true},
+      {IOSUB_STREAM, "PP97_DUALSTORAGE", false},
+      {IOSUB_STREAM, "Book", true},
+      {IOSUB_STREAM, "BOOK", false},
+      {IOSUB_STREAM, "", false},
+      {7, "Book", false},
   };
   for (const Case& c : cases) {
     IOHandle* sub = OpenNamed(root.handle(), c.kind, c.name);
@@ -111,7 +115,8 @@ TEST(CompoundDoc, StreamsReadSeekAndTellLikeFiles) {
     EXPECT_EQ(s->seek(s, 0, 10), 0);
     EXPECT_EQ(s->read(s, b, 4, &n), 0);
     EXPECT_EQ(n, 4u);
-    EXPECT_EQ(std::vector<uint8_t>(b, b + 4), std::vector<uint8_t>(data->begin() + 10, data->begin() + 14));
+    EXPECT_EQ(std::vector<uint8_t>(b, b + 4),
+              std::vector<uint8_t>(data->begin() + 10, data->begin() + 14));
     EXPECT_EQ(s->seek(s, 1, -2), 0);
     EXPECT_EQ(s->tell(s, &pos), 0);
     EXPECT_EQ(pos, 12u);
@@ -129,8 +134,8 @@ TEST(CompoundDoc, StreamsReadSeekAndTellLikeFiles) {
 }
 
 TEST(CompoundDoc, StorageHandlesOpenTheirOwnChildren) {
-  TestRoot root(BuildCompound(
-      kZeroClass, {Storage("Outer", {Stream("Inner", "inside"), Storage("Deeper")})}));
+  TestRoot root(BuildCompound(kZeroClass,
+                              {Storage("Outer", {Stream("Inner", "inside"), Storage("Deeper")})}));
   IOHandle* outer = OpenNamed(root.handle(), IOSUB_STORAGE, "Outer");
   ASSERT_NE(outer, nullptr);
   EXPECT_EQ(outer->getinfo(outer, IOINFO_COMPOUND, nullptr), 0);
@@ -179,7 +184,9 @@ TEST(CompoundDoc, OpensFromAPath) {
 // Sector arithmetic over a written document (512-byte sectors), for damage.
 struct Ole {
   std::vector<uint8_t> b;
-  uint32_t U32(size_t at) const { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
+  uint32_t U32(size_t at) const {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+  }
   void Put(size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
   }
@@ -282,8 +289,14 @@ struct Probe {
 };
 
 std::vector<uint8_t> Word(uint32_t magic) {
-  return {static_cast<uint8_t>(magic), static_cast<uint8_t>(magic >> 8),
-          static_cast<uint8_t>(magic >> 16), static_cast<uint8_t>(magic >> 24), 0, 0, 0, 0};
+  return {static_cast<uint8_t>(magic),
+          static_cast<uint8_t>(magic >> 8),
+          static_cast<uint8_t>(magic >> 16),
+          static_cast<uint8_t>(magic >> 24),
+          0,
+          0,
+          0,
+          0};
 }
 
 std::vector<uint8_t> WorkbookWith(uint16_t value_at_10, size_t size = 64) {
@@ -308,33 +321,44 @@ std::vector<ProbeCase> ProbeCases() {
       {"none of the names", {Stream("Other", "data"), Storage("Objects")}, 0},
       {"PP40 before the dual storage", {Storage("PP97_DUALSTORAGE"), Stream("PP40", "x")}, 1538},
       {"dual storage", {Storage("PP97_DUALSTORAGE"), Stream("PowerPoint Document", "\x03")}, 1592},
-      {"dual storage name on a stream", {Stream("PP97_DUALSTORAGE", "x"), Stream("NOVELL_MAIN", "y")},
+      {"dual storage name on a stream",
+       {Stream("PP97_DUALSTORAGE", "x"), Stream("NOVELL_MAIN", "y")},
        1433},
       {"slides, version 3", {Stream("PowerPoint Document", std::string("\x03\x00\x01", 3))}, 1543},
       {"slides, other version", {Stream("PowerPoint Document", std::string("\x0F\x00", 2))}, 1600},
       {"slides, empty", {Stream("PowerPoint Document", ""), Stream("Book", "x")}, 0},
       {"slides, one byte", {Stream("PowerPoint Document", "\x03")}, 0},
       {"word 97, 8.0 summary",
-       {Stream("WordDocument", word97), Stream(kSummaryName, SummaryStream("Microsoft Word 8.0"))},
+       {Stream("WordDocument", word97), Stream(kSummaryName, SummaryStream("Word Processor 8.0"))},
        1126},
       {"word 97 swapped, 8.0 summary",
        {Stream("WordDocument", word97_swapped),
-        Stream(kSummaryName, SummaryStream("Microsoft Word 8.0"))},
+        Stream(kSummaryName, SummaryStream("Word Processor 8.0"))},
        1126},
       {"word 97, 9.0 summary",
-       {Stream("WordDocument", word97), Stream(kSummaryName, SummaryStream("Microsoft Word 9.0"))},
+       {Stream("WordDocument", word97), Stream(kSummaryName, SummaryStream("Word Processor 9.0"))},
        1146},
       {"word 97, no application name",
-       {Stream("WordDocument", word97), Stream(kSummaryName, SummaryStream(nullptr))}, 1146},
+       {Stream("WordDocument", word97), Stream(kSummaryName, SummaryStream(nullptr))},
+       1146},
       {"word 97, no summary", {Stream("WordDocument", word97)}, 1146},
-      {"word, other magic", {Stream("WordDocument", Word(0x0065A5DC)), Stream("Workbook", WorkbookWith(0))},
+      {"word, other magic",
+       {Stream("WordDocument", Word(0x0065A5DC)), Stream("Workbook", WorkbookWith(0))},
        1082},
-      {"word, empty, with a workbook", {Stream("WordDocument", ""), Stream("Workbook", WorkbookWith(0))}, 0},
+      {"word, empty, with a workbook",
+       {Stream("WordDocument", ""), Stream("Workbook", WorkbookWith(0))},
+       0},
       {"word, three bytes", {Stream("WordDocument", "\xEC\xA5\xC1")}, 0},
       {"novell", {Stream("NOVELL_MAIN", "")}, 1433},
-      {"office 1444", {Stream("PerfectOffice_MAIN", std::string("\x00\x00\x02\x00\x07\x10", 6))}, 1444},
-      {"office 1555", {Stream("PerfectOffice_MAIN", std::string("\x00\x00\x02\x00\x07\x11", 6))}, 1555},
-      {"office, five bytes", {Stream("PerfectOffice_MAIN", std::string("\x00\x00\x02\x00\x07", 5))}, 0},
+      {"office 1444",
+       {Stream("PerfectOffice_MAIN", std::string("\x00\x00\x02\x00\x07\x10", 6))},
+       1444},
+      {"office 1555",
+       {Stream("PerfectOffice_MAIN", std::string("\x00\x00\x02\x00\x07\x11", 6))},
+       1555},
+      {"office, five bytes",
+       {Stream("PerfectOffice_MAIN", std::string("\x00\x00\x02\x00\x07", 5))},
+       0},
       {"Book", {Stream("Book", "")}, 1424},
       {"BOOK", {Stream("BOOK", "")}, 1424},
       {"book in small letters", {Stream("book", "x")}, 0},
@@ -344,8 +368,12 @@ std::vector<ProbeCase> ProbeCases() {
       {"workbook 1997", {Stream("Workbook", WorkbookWith(1997))}, 1446},
       {"workbook of 11 bytes", {Stream("Workbook", WorkbookWith(0x0100, 11))}, 1438},
       {"native content", {Stream("NativeContent_MAIN", kNative)}, 1445},
-      {"native content, other start", {Stream("NativeContent_MAIN", std::string("\x01\x00\x0E\x00QPW8", 8))}, 0},
-      {"native content, short", {Stream("NativeContent_MAIN", std::string("\x01\x00\x0E\x00QPW", 7))}, 0},
+      {"native content, other start",
+       {Stream("NativeContent_MAIN", std::string("\x01\x00\x0E\x00QPW8", 8))},
+       0},
+      {"native content, short",
+       {Stream("NativeContent_MAIN", std::string("\x01\x00\x0E\x00QPW", 7))},
+       0},
   };
 }
 
@@ -362,9 +390,16 @@ TEST(CompoundStreams, EachNameAndItsFollowUp) {
 TEST(CompoundStreams, ProbesInTableOrderAndStopsAtTheFirstThatOpens) {
   Probe none({Stream("Other", "x")});
   EXPECT_EQ(none.Run(FICheckCompoundStreams), 0);
-  const std::vector<std::string> order = {"PP40", "PP97_DUALSTORAGE", "PowerPoint Document",
-                                          "WordDocument", "NOVELL_MAIN", "PerfectOffice_MAIN",
-                                          "Book", "BOOK", "Workbook", "NativeContent_MAIN"};
+  const std::vector<std::string> order = {"PP40",
+                                          "PP97_DUALSTORAGE",
+                                          "PowerPoint Document",
+                                          "WordDocument",
+                                          "NOVELL_MAIN",
+                                          "PerfectOffice_MAIN",
+                                          "Book",
+                                          "BOOK",
+                                          "Workbook",
+                                          "NativeContent_MAIN"};
   EXPECT_EQ(none.log.names, order);
   EXPECT_EQ(none.log.opened, 0);
 
@@ -401,7 +436,6 @@ std::vector<uint8_t> PropertySet(const std::vector<std::pair<uint32_t, std::stri
   u32(1);
   b.resize(44, 0x5A);  // format ID
   u32(48);
-  size_t section = b.size();
   u32(0);  // size, not looked at
   u32(static_cast<uint32_t>(props.size()));
   uint32_t value_at = 8 + 8 * static_cast<uint32_t>(props.size());
@@ -416,12 +450,11 @@ std::vector<uint8_t> PropertySet(const std::vector<std::pair<uint32_t, std::stri
     b.insert(b.end(), text.begin(), text.end());
     b.resize(b.size() + 4 - text.size() % 4, 0);
   }
-  (void)section;
   return b;
 }
 
 TEST(SummaryInfo, ApplicationNameAndDamage) {
-  const std::string eight = "Microsoft Word 8.0", nine = "Microsoft Word 9.0";
+  const std::string eight = "Word Processor 8.0", nine = "Word Processor 9.0";
   std::vector<uint8_t> cut = PropertySet({{2, "title"}, {3, "subject"}, {18, eight}});
   cut.resize(48 + 8 + 8 + 4);  // inside the second pair
   std::vector<uint8_t> one_pair = PropertySet({{2, eight}, {18, eight}});
@@ -430,12 +463,14 @@ TEST(SummaryInfo, ApplicationNameAndDamage) {
       {"8.0 after other properties", PropertySet({{2, "title"}, {4, "author"}, {18, eight}})},
       {"pair list cut early", cut},
       {"three bytes", Bytes("\xFE\xFF\x00")},
-      {"section offset beyond the stream", [] {
-         std::vector<uint8_t> b = PropertySet({{18, "Microsoft Word 8.0"}});
+      {"section offset beyond the stream",
+       [] {
+         std::vector<uint8_t> b = PropertySet({{18, "Word Processor 8.0"}});
          b[44] = 0xF0;
          return b;
        }()},
-      {"header ends before the section offset", Bytes(std::string("\xFE\xFF\x00\x00", 4) + std::string(30, '\0'))},
+      {"header ends before the section offset",
+       Bytes(std::string("\xFE\xFF\x00\x00", 4) + std::string(30, '\0'))},
   };
   const std::pair<const char*, std::vector<uint8_t>> cases_1146[] = {
       {"9.0", PropertySet({{18, nine}})},
@@ -486,7 +521,7 @@ FormatId Walk(const std::vector<uint8_t>& cls, const std::vector<DocItem>& items
 }
 
 TEST(CompoundWalk, ClassIdsAndTheirChecks) {
-  const auto summary8 = Stream(kSummaryName, SummaryStream("Microsoft Word 8.0"));
+  const auto summary8 = Stream(kSummaryName, SummaryStream("Word Processor 8.0"));
   const auto word97 = Stream("WordDocument", Word(0x00C1A5EC));
   EXPECT_EQ(Walk(kWord6Class, {Stream("Workbook", WorkbookWith(0))}), 1082)
       << "a class-ID record answers by itself";

@@ -156,12 +156,12 @@ TEST(MailHeaders, TwoHeaderLinesOpenTheFile) {
       {"\r\n" + from + to, 0},
       {"From:\tann\r\n" + to, 0},
       {"From : a\r\nTo : b\r\n", 0},
-      {from + "\r\n" + to, 0},                  // the empty line ends the header first
-      {from + "body\r\n", 0},                   // fifteen lines are not reached
-      {from + "caf\xE9\r\n" + to, 0},           // a byte above 7F
-      {from + "x\x7Fy\r\n" + to, 1132},         // 7F counts as a character
-      {Lines(13) + from + to, 1132},            // lines 14 and 15
-      {Lines(14) + from + to, 0},               // lines 15 and 16
+      {from + "\r\n" + to, 0},           // the empty line ends the header first
+      {from + "body\r\n", 0},            // fifteen lines are not reached
+      {from + "caf\xE9\r\n" + to, 0},    // a byte above 7F
+      {from + "x\x7Fy\r\n" + to, 1132},  // 7F counts as a character
+      {Lines(13) + from + to, 1132},     // lines 14 and 15
+      {Lines(14) + from + to, 0},        // lines 15 and 16
       {Lines(15), 0},
       {"Fro: a\r\nTo: b\r\n" + Lines(13), 0},
       // Bytes read by a header-name test are not looked at for their class.

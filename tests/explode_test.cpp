@@ -1,3 +1,5 @@
+#include "ut/explode.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 
 #include "fake_handle.h"
 #include "implode_encoder.h"
-#include "ut/explode.h"
 #include "ut/handle.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool Decodes(const std::vector<uint8_t>& in) {
 }
 
 std::vector<uint8_t> Text(size_t size) {
-  static const char* words[] = {"the ", "quick ", "brown ", "fox ", "jumps ", "over ",
+  static const char* words[] = {"the ", "quick ", "brown ", "fox ", "jumps ",   "over ",
                                 "a ",   "lazy ",  "dog. ",  "\r\n", "Version ", "10 "};
   std::mt19937 rng(7);
   std::vector<uint8_t> out;
@@ -63,8 +64,8 @@ TEST(Explode, RoundTripsEveryModeAndDictionary) {
     for (int dict : {4, 5, 6})
       for (const auto& data : inputs) {
         std::vector<uint8_t> packed = Implode(data, coded, dict);
-        EXPECT_EQ(Explode(packed), data) << "coded " << coded << " dict " << dict << " size "
-                                         << data.size();
+        EXPECT_EQ(Explode(packed), data)
+            << "coded " << coded << " dict " << dict << " size " << data.size();
       }
 }
 

@@ -11,9 +11,9 @@
 
 struct SubObjectLog {
   int attempts = 0, opened = 0, closed = 0, open_now = 0, most_open = 0;
-  std::vector<std::string> names;    // names asked for, kinds 11 and 12
-  std::vector<uint32_t> close_kinds; // kinds in the order they were closed
-  uint32_t refuse_kind = 0;          // a kind that never opens
+  std::vector<std::string> names;     // names asked for, kinds 11 and 12
+  std::vector<uint32_t> close_kinds;  // kinds in the order they were closed
+  uint32_t refuse_kind = 0;           // a kind that never opens
 };
 
 struct Tracked {
