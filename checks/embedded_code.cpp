@@ -35,6 +35,12 @@ bool IsCommand(int32_t word) {
   return false;
 }
 
+// Bytes whose examination can change a count; every other byte only moves
+// the scan on.
+constexpr bool Interesting(int16_t b) {
+  return b == 'R' || b == 0x0A || b == 0x0F || b == 0xD1 || b == 0xD2 || b == 0xD4 || b == 0xAE;
+}
+
 }  // namespace
 
 FormatId FICheckCodeVote(FIReader* reader) {
@@ -47,6 +53,23 @@ FormatId FICheckCodeVote(FIReader* reader) {
   const bool first_nonzero = cur != 0;
 
   while (countdown > 0) {
+    if (cur >= 0 && !Interesting(cur)) {
+      // Pass over a run of bytes that change nothing, straight from the
+      // window: t steps of the loop below, the last one fetching s[t - 1].
+      uint32_t n = 0;
+      const uint8_t* s = FIReaderSpan(reader, &n);
+      const uint32_t limit = n < static_cast<uint32_t>(countdown) ? n : static_cast<uint32_t>(countdown);
+      if (limit > 0) {
+        uint32_t t = 1;
+        while (t < limit && !Interesting(s[t - 1])) ++t;
+        prev2 = t == 1 ? prev : t == 2 ? cur : s[t - 3];
+        prev = t == 1 ? cur : s[t - 2];
+        cur = s[t - 1];
+        FIReaderConsume(reader, t);
+        countdown = static_cast<int16_t>(countdown - static_cast<int16_t>(t));
+        continue;
+      }
+    }
     if ((cur == 'R' && prev == 0x0B && prev2 == 0x0A) ||
         (cur == 0x0A && prev == 0x0D && prev2 == 0x0E) ||
         (cur == 0x0F && prev == 0x0A && prev2 == 0x0D)) {

@@ -51,6 +51,18 @@ inline void FIUngetByte(FIReader* r) {
 
 inline IOHandle* FIReaderHandle(const FIReader* r) { return r->handle; }
 
+// The bytes that the next gets would deliver from the window without a
+// refill: *count of them (0 when the window is used up). A scan may look at
+// them in bulk and then consume what it used, exactly as that many gets.
+inline const uint8_t* FIReaderSpan(const FIReader* r, uint32_t* count) {
+  *count = r->remaining > 0 ? static_cast<uint32_t>(r->remaining) : 0;
+  return r->cur;
+}
+inline void FIReaderConsume(FIReader* r, uint32_t count) {
+  r->remaining = static_cast<int16_t>(r->remaining - static_cast<int16_t>(count));
+  r->cur += count;
+}
+
 // The raw-read block of this identification.
 inline uint8_t* FIScratchBuffer(FIReader* r) { return r->scratch; }
 
