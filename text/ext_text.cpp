@@ -33,6 +33,31 @@ Tallies Scan(FIReader* r, uint32_t sample) {
   HeldBack held;
   uint32_t consumed = 0;
   while (consumed + 1 < sample) {
+    if (held.count == 0) {
+      // Bytes that are neither line ends nor forbidden control bytes only
+      // add to the tallies: take a run of them straight from the window.
+      uint32_t n = 0;
+      const uint8_t* s = FIReaderSpan(r, &n);
+      const uint32_t room = sample - 1 - consumed;
+      if (n > room) n = room;
+      uint32_t i = 0, spaces = 0, ats = 0, highs = 0;
+      for (; i < n; ++i) {
+        const uint8_t c = s[i];
+        if (c < 0x20 && (c == 0x0D || c == 0x0A || IsForbiddenControl(c))) break;
+        spaces += c == 0x20;
+        ats += c == 0x40;
+        highs += c >= 0x80;
+      }
+      if (i > 0) {
+        t.space = static_cast<uint16_t>(t.space + spaces);
+        t.at = static_cast<uint16_t>(t.at + ats);
+        t.high = static_cast<uint16_t>(t.high + highs);
+        t.low = static_cast<uint16_t>(t.low + (i - highs));
+        FIReaderConsume(r, i);
+        consumed += i;
+        continue;
+      }
+    }
     uint16_t b;
     if (held.count > 0) {
       b = held.Pop();
