@@ -50,20 +50,23 @@ int FIFindBitPattern(const uint8_t** position, uint8_t* bit, uint16_t count, uin
     return 1;
   };
   // A match starting at bit b of byte j holds byte j + 1 whole in window bits
-  // 16 + b .. 23 + b. When the mask covers all of those, byte j + 1 must be
-  // one of eight values: only bytes that pass this test need the bit-exact
-  // comparison, which keeps the scan near one step per byte.
-  bool filter = true;
-  uint32_t allowed[8] = {};
+  // 16 + b .. 23 + b. Where the mask covers all of those, byte j + 1 alone
+  // tells which alignments b can match; only those get the bit-exact test,
+  // which keeps the scan near one step per byte.
+  uint8_t alignments[256] = {};
+  uint32_t unfiltered = 0;
   for (uint32_t b = 0; b < 8; ++b) {
-    if (((mask >> (16 + b)) & 0xFF) != 0xFF) filter = false;
-    const uint32_t v = (pattern >> (16 + b)) & 0xFF;
-    allowed[v >> 5] |= 1u << (v & 31);
+    if (((mask >> (16 + b)) & 0xFF) == 0xFF)
+      alignments[(pattern >> (16 + b)) & 0xFF] |= static_cast<uint8_t>(1u << b);
+    else
+      unfiltered |= 1u << b;  // a partly masked byte: test every position
   }
   for (uint32_t j = 0; j < count; ++j) {
-    const uint32_t middle = j + 1 < count ? bytes[j + 1] : 0;
-    if (filter && !(allowed[middle >> 5] & (1u << (middle & 31)))) continue;
-    for (uint32_t b = j == 0 ? start : 0; b < 8; ++b) {
+    uint32_t ok = alignments[j + 1 < count ? bytes[j + 1] : 0] | unfiltered;
+    if (j == 0) ok &= 0xFFu << start;
+    while (ok != 0) {
+      const uint32_t b = static_cast<uint32_t>(__builtin_ctz(ok));
+      ok &= ok - 1;
       const uint32_t k = 8 * j + b;
       if (k < total && (WindowAt(bytes, count, k) & mask) == pattern) return found(k);
     }
