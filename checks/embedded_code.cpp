@@ -2,6 +2,9 @@
 // codes in the text (1034, 1022, 1033): the first 4096 bytes are scanned once,
 // each family's patterns counted, and the highest count wins if it reaches
 // its family's minimum.
+#include <array>
+#include <initializer_list>
+
 #include "checks/checks.h"
 
 namespace {
@@ -37,9 +40,12 @@ bool IsCommand(int32_t word) {
 
 // Bytes whose examination can change a count; every other byte only moves
 // the scan on.
-constexpr bool Interesting(int16_t b) {
-  return b == 'R' || b == 0x0A || b == 0x0F || b == 0xD1 || b == 0xD2 || b == 0xD4 || b == 0xAE;
-}
+constexpr std::array<bool, 256> kInteresting = [] {
+  std::array<bool, 256> table{};
+  for (int b : {0x52, 0x0A, 0x0F, 0xD1, 0xD2, 0xD4, 0xAE}) table[b] = true;  // 0x52: "R"
+  return table;
+}();
+inline bool Interesting(int16_t b) { return kInteresting[static_cast<uint8_t>(b)]; }
 
 }  // namespace
 

@@ -27,12 +27,17 @@ int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, uint16_t* count) {
 
 namespace {
 
-// The 32 bits that start at bit k (most significant first); bits past the
-// count bytes are zero.
-uint32_t WindowAt(const uint8_t* bytes, uint32_t count, uint32_t k) {
+// The 64 bits that start at byte j (most significant first); bytes past the
+// count are zero. The 32-bit window at bit b of byte j is its top half
+// shifted left by b.
+uint64_t BitsAt(const uint8_t* bytes, uint32_t count, uint32_t j) {
   uint64_t v = 0;
-  for (uint32_t i = 0, j = k >> 3; i < 5; ++i, ++j) v = (v << 8) | (j < count ? bytes[j] : 0u);
-  return static_cast<uint32_t>(v >> (8 - (k & 7)));
+  if (j + 8 <= count) {
+    for (uint32_t i = 0; i < 8; ++i) v = (v << 8) | bytes[j + i];
+    return v;
+  }
+  for (uint32_t i = 0; i < 8; ++i) v = (v << 8) | (j + i < count ? bytes[j + i] : 0u);
+  return v;
 }
 
 }  // namespace
@@ -64,11 +69,13 @@ int FIFindBitPattern(const uint8_t** position, uint8_t* bit, uint16_t count, uin
   for (uint32_t j = 0; j < count; ++j) {
     uint32_t ok = alignments[j + 1 < count ? bytes[j + 1] : 0] | unfiltered;
     if (j == 0) ok &= 0xFFu << start;
+    if (ok == 0) continue;
+    const uint64_t v = BitsAt(bytes, count, j);
     while (ok != 0) {
       const uint32_t b = static_cast<uint32_t>(__builtin_ctz(ok));
       ok &= ok - 1;
       const uint32_t k = 8 * j + b;
-      if (k < total && (WindowAt(bytes, count, k) & mask) == pattern) return found(k);
+      if (k < total && (static_cast<uint32_t>(v >> (32 - b)) & mask) == pattern) return found(k);
     }
   }
   return 0;
@@ -171,8 +178,13 @@ FormatId FICheckLhaHeader(FIReader* reader) {
   if (n <= 20) return 0;
   const uint8_t* b = FIScratchBuffer(reader);
   // "-l", two method characters, "-", and the header level at 20.
-  for (uint32_t s = 0; s + 21 <= n; ++s)
-    if (b[s + 2] == '-' && b[s + 3] == 'l' && b[s + 6] == '-' && b[s + 20] <= 2) return 1814;
+  // Starts s in increasing order, found through the '-' at s + 2.
+  const uint8_t* end = b + 2 + (n - 21) + 1;  // one past the dash of the last start
+  for (const uint8_t* dash = b + 2; dash < end; ++dash) {
+    dash = static_cast<const uint8_t*>(std::memchr(dash, '-', static_cast<size_t>(end - dash)));
+    if (dash == nullptr) break;
+    if (dash[1] == 'l' && dash[4] == '-' && dash[18] <= 2) return 1814;
+  }
   return 0;
 }
 

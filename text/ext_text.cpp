@@ -1,5 +1,7 @@
 // Plain text or not: control bytes, line-end consistency and the share of
 // bytes of 128 or more in the first 4096 bytes.
+#include <array>
+
 #include "reader/reader.h"
 
 namespace {
@@ -26,7 +28,14 @@ struct HeldBack {
   }
 };
 
-bool IsForbiddenControl(uint16_t b) { return b < 0x20 && b != 0x08 && b != 0x09 && b != 0x12; }
+constexpr bool IsForbiddenControl(uint16_t b) { return b < 0x20 && b != 0x08 && b != 0x09 && b != 0x12; }
+
+// Bytes that only add to the tallies: neither line ends nor forbidden.
+constexpr std::array<bool, 256> kOrdinary = [] {
+  std::array<bool, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) table[b] = !(b == 0x0D || b == 0x0A || IsForbiddenControl(b));
+  return table;
+}();
 
 Tallies Scan(FIReader* r, uint32_t sample) {
   Tallies t;
@@ -43,7 +52,7 @@ Tallies Scan(FIReader* r, uint32_t sample) {
       uint32_t i = 0, spaces = 0, ats = 0, highs = 0;
       for (; i < n; ++i) {
         const uint8_t c = s[i];
-        if (c < 0x20 && (c == 0x0D || c == 0x0A || IsForbiddenControl(c))) break;
+        if (!kOrdinary[c]) break;
         spaces += c == 0x20;
         ats += c == 0x40;
         highs += c >= 0x80;
