@@ -5,6 +5,7 @@
 #include "checks/raw_block.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -33,8 +34,8 @@ namespace {
 uint64_t BitsAt(const uint8_t* bytes, uint32_t count, uint32_t j) {
   uint64_t v = 0;
   if (j + 8 <= count) {
-    for (uint32_t i = 0; i < 8; ++i) v = (v << 8) | bytes[j + i];
-    return v;
+    std::memcpy(&v, bytes + j, 8);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
   }
   for (uint32_t i = 0; i < 8; ++i) v = (v << 8) | (j + i < count ? bytes[j + i] : 0u);
   return v;
@@ -54,20 +55,25 @@ int FIFindBitPattern(const uint8_t** position, uint8_t* bit, uint16_t count, uin
     *bit = static_cast<uint8_t>(next & 7);
     return 1;
   };
-  // A match starting at bit b of byte j holds byte j + 1 whole in window bits
-  // 16 + b .. 23 + b. Where the mask covers all of those, byte j + 1 alone
-  // tells which alignments b can match; only those get the bit-exact test,
-  // which keeps the scan near one step per byte.
-  uint8_t alignments[256] = {};
-  uint32_t unfiltered = 0;
-  for (uint32_t b = 0; b < 8; ++b) {
-    if (((mask >> (16 + b)) & 0xFF) == 0xFF)
-      alignments[(pattern >> (16 + b)) & 0xFF] |= static_cast<uint8_t>(1u << b);
-    else
-      unfiltered |= 1u << b;  // a partly masked byte: test every position
+  // A match starting at bit b of byte j holds bytes j + 1 and j + 2 whole in
+  // window bits 16 + b .. 23 + b and 8 + b .. 15 + b. Where the mask covers
+  // such a byte, its value alone tells which alignments b can match; only
+  // positions that both bytes allow get the bit-exact test, which keeps the
+  // scan near one step per byte.
+  uint8_t allowed[2][256] = {};
+  for (uint32_t t = 0; t < 2; ++t) {
+    const uint32_t shift = 16 - 8 * t;
+    for (uint32_t b = 0; b < 8; ++b) {
+      if (((mask >> (shift + b)) & 0xFF) == 0xFF) {
+        allowed[t][(pattern >> (shift + b)) & 0xFF] |= static_cast<uint8_t>(1u << b);
+      } else {  // a partly masked byte allows every value
+        for (uint32_t v = 0; v < 256; ++v) allowed[t][v] |= static_cast<uint8_t>(1u << b);
+      }
+    }
   }
+  auto at = [&](uint32_t j) -> uint32_t { return j < count ? bytes[j] : 0u; };
   for (uint32_t j = 0; j < count; ++j) {
-    uint32_t ok = alignments[j + 1 < count ? bytes[j + 1] : 0] | unfiltered;
+    uint32_t ok = allowed[0][at(j + 1)] & allowed[1][at(j + 2)];
     if (j == 0) ok &= 0xFFu << start;
     if (ok == 0) continue;
     const uint64_t v = BitsAt(bytes, count, j);
