@@ -73,9 +73,16 @@ int FIFindBitPattern(const uint8_t** position, uint8_t* bit, uint16_t count, uin
   }
   auto at = [&](uint32_t j) -> uint32_t { return j < count ? bytes[j] : 0u; };
   for (uint32_t j = 0; j < count; ++j) {
-    uint32_t ok = allowed[0][at(j + 1)] & allowed[1][at(j + 2)];
-    if (j == 0) ok &= 0xFFu << start;
-    if (ok == 0) continue;
+    uint32_t ok;
+    if (j > 0 && j + 2 < count) {
+      // The common case, without the checks for the ends.
+      ok = allowed[0][bytes[j + 1]] & allowed[1][bytes[j + 2]];
+      if (ok == 0) continue;
+    } else {
+      ok = allowed[0][at(j + 1)] & allowed[1][at(j + 2)];
+      if (j == 0) ok &= 0xFFu << start;
+      if (ok == 0) continue;
+    }
     const uint64_t v = BitsAt(bytes, count, j);
     while (ok != 0) {
       const uint32_t b = static_cast<uint32_t>(__builtin_ctz(ok));

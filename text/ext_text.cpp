@@ -49,13 +49,13 @@ Tallies Scan(FIReader* r, uint32_t sample) {
       const uint8_t* s = FIReaderSpan(r, &n);
       const uint32_t room = sample - 1 - consumed;
       if (n > room) n = room;
-      uint32_t i = 0, spaces = 0, ats = 0, highs = 0;
-      for (; i < n; ++i) {
-        const uint8_t c = s[i];
-        if (!kOrdinary[c]) break;
-        spaces += c == 0x20;
-        ats += c == 0x40;
-        highs += c >= 0x80;
+      uint32_t i = 0;
+      while (i < n && kOrdinary[s[i]]) ++i;
+      uint16_t spaces = 0, ats = 0, highs = 0;  // a run is at most 2048 bytes
+      for (uint32_t k = 0; k < i; ++k) {
+        spaces = static_cast<uint16_t>(spaces + (s[k] == 0x20));
+        ats = static_cast<uint16_t>(ats + (s[k] == 0x40));
+        highs = static_cast<uint16_t>(highs + (s[k] >> 7));
       }
       if (i > 0) {
         t.space = static_cast<uint16_t>(t.space + spaces);
