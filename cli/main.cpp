@@ -49,10 +49,15 @@ class Pipeline {
 
   void Add(PathItem item) {
     std::unique_lock lock(mutex_);
-    space_.wait(lock, [&] { return produced_ - printed_ < window_; });
+    // The producer prints too: while the window is full it prints what is
+    // ready and waits for the oldest result in flight.
+    for (;;) {
+      PrintReady(lock);
+      if (produced_ - printed_ < window_) break;
+      ready_.wait(lock);
+    }
     queue_.push_back({produced_++, std::move(item)});
     work_.notify_one();
-    PrintReady(lock);
   }
 
   void Finish() {
@@ -96,7 +101,6 @@ class Pipeline {
       PathResult r = std::move(*slots_[printed_ % window_]);
       slots_[printed_ % window_].reset();
       ++printed_;
-      space_.notify_all();
       lock.unlock();
       printer_.Print(r);
       lock.lock();
@@ -110,7 +114,7 @@ class Pipeline {
   std::deque<Job> queue_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
-  std::condition_variable work_, ready_, space_;
+  std::condition_variable work_, ready_;
   size_t produced_ = 0, printed_ = 0;
   bool done_ = false;
 };

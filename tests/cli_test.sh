@@ -63,8 +63,11 @@ for i in $(seq 1 300); do
   case $((i % 3)) in 0) cp "$dir/a.png" "$dir/tree/sub/f$i";; 1) cp "$dir/b.gif" "$dir/tree/sub/f$i";;
   *) cp "$dir/notes" "$dir/tree/sub/f$i";; esac
 done
+# With -j 2 the 300 files are more than the results the tool keeps in flight.
 one=$("$tool" -r -j 1 "$dir/tree" 2>&1 | md5sum)
-eight=$("$tool" -r -j 8 "$dir/tree" 2>&1 | md5sum)
+two=$(timeout 60 "$tool" -r -j 2 "$dir/tree" 2>&1 | md5sum)
+eight=$(timeout 60 "$tool" -r -j 8 "$dir/tree" 2>&1 | md5sum)
+check "-j 1 equals -j 2" "$one" "$two"
 check "-j 1 equals -j 8" "$one" "$eight"
 
 # Paths from a list, NUL-separated.
