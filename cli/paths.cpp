@@ -18,19 +18,33 @@ bool IsDirectory(const std::string& path, bool follow) {
   return rc == 0 && S_ISDIR(st.st_mode);
 }
 
-// The sorted names in a directory; the directory is closed before the walk
+struct Entry {
+  std::string name;
+  unsigned char type;  // d_type: DT_UNKNOWN when the file system does not say
+  bool operator<(const Entry& other) const { return name < other.name; }
+};
+
+// The sorted entries of a directory; the directory is closed before the walk
 // goes deeper, so the walk holds no descriptors.
-std::vector<std::string> ListDirectory(const std::string& path) {
-  std::vector<std::string> names;
+std::vector<Entry> ListDirectory(const std::string& path) {
+  std::vector<Entry> entries;
   DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return names;
+  if (dir == nullptr) return entries;
   while (dirent* e = readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.emplace_back(e->d_name);
+    entries.push_back(Entry{e->d_name, e->d_type});
   }
   closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// Whether an entry is a directory to walk into: the directory entry's type
+// where it settles the question, else a stat.
+bool EntryIsDirectory(const std::string& path, unsigned char type, bool follow) {
+  if (type == DT_DIR) return true;
+  if (type == DT_UNKNOWN || (type == DT_LNK && follow)) return IsDirectory(path, follow);
+  return false;
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -42,7 +56,7 @@ std::string Join(const std::string& dir, const std::string& name) {
 void Walk(const std::string& root, bool follow, const std::function<void(PathItem)>& emit) {
   struct Level {
     std::string dir;
-    std::vector<std::string> names;
+    std::vector<Entry> entries;
     size_t next = 0;
   };
   std::set<std::pair<dev_t, ino_t>> seen;
@@ -55,12 +69,13 @@ void Walk(const std::string& root, bool follow, const std::function<void(PathIte
   enter(root, stack);
   while (!stack.empty()) {
     Level& top = stack.back();
-    if (top.next == top.names.size()) {
+    if (top.next == top.entries.size()) {
       stack.pop_back();
       continue;
     }
-    std::string path = Join(top.dir, top.names[top.next++]);
-    if (IsDirectory(path, follow))
+    const Entry& entry = top.entries[top.next++];
+    std::string path = Join(top.dir, entry.name);
+    if (EntryIsDirectory(path, entry.type, follow))
       enter(path, stack);  // invalidates top
     else
       emit(PathItem{path, false});
