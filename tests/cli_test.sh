@@ -58,6 +58,23 @@ check "json content" 0 $?
 plain_lines=$("$tool" -r "$dir/tree" 2>/dev/null | wc -l)
 check "plain lines never break" 5 "$plain_lines"
 
+# An unreadable file: reported with its reason, the rest still identified.
+printf 'secret' > "$dir/tree/locked"
+chmod 000 "$dir/tree/locked"
+as_user=()
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  chmod 755 "$dir"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
+  "${as_user[@]}" "$tool" -r --json "$dir/tree" >"$dir/json2" 2>/dev/null
+  check "json status with an unreadable file" 1 $?
+  grep -q '"path":"[^"]*locked","error":"Permission denied"' "$dir/json2"
+  check "unreadable file's reason" 0 $?
+  check "json lines with the unreadable file" 6 "$(wc -l < "$dir/json2")"
+fi
+rm -f "$dir/tree/locked"
+
 # Thread count does not change the output.
 for i in $(seq 1 300); do
   case $((i % 3)) in 0) cp "$dir/a.png" "$dir/tree/sub/f$i";; 1) cp "$dir/b.gif" "$dir/tree/sub/f$i";;
