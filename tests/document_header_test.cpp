@@ -4,39 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "api/identify.h"
-#include "checks/checks.h"
-#include "fake_handle.h"
+#include "check_walk.h"
 #include "implode_encoder.h"
 #include "sub_object_log.h"
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
-FormatId Direct(FICheckFn check, FakeHandle& file) {
-  FIReader* reader = FIReaderCreate(file.handle());
-  FormatId id = check(reader);
-  FIReaderDestroy(reader);
-  return id;
-}
-
-FormatId Direct(FICheckFn check, const std::vector<uint8_t>& bytes) {
-  FakeHandle file(bytes);
-  return Direct(check, file);
-}
-
-FormatId Walk(FakeHandle& file) {
-  FormatId id = 0;
-  FIIdHandle(file.handle(), 0, &id);
-  return id;
-}
-
 // ---- check 1108 ----
 
 // "WordPro", the two bytes at 7 and 8, zeros up to 16, then the body.
-std::vector<uint8_t> WordPro(uint8_t b7, uint8_t b8, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> b = Bytes("WordPro");
+Bytes WordPro(uint8_t b7, uint8_t b8, const Bytes& body) {
+  Bytes b = T("WordPro");
   b.push_back(b7);
   b.push_back(b8);
   b.resize(16, 0);
@@ -45,48 +23,45 @@ std::vector<uint8_t> WordPro(uint8_t b7, uint8_t b8, const std::vector<uint8_t>&
 }
 
 // A plain file whose byte 48 is version (and 49 next).
-std::vector<uint8_t> PlainWordPro(uint8_t version, uint8_t next = 0) {
-  std::vector<uint8_t> body(64, 0x20);
+Bytes PlainWordPro(uint8_t version, uint8_t next = 0) {
+  Bytes body(64, 0x20);
   body[48 - 16] = version;
   body[49 - 16] = next;
   return WordPro(0x01, 0x00, body);
 }
 
 // Decoded data of the given size holding lo, hi at 32 and 33.
-std::vector<uint8_t> Decoded(uint8_t lo, uint8_t hi, size_t size = 200) {
-  std::vector<uint8_t> d(size);
+Bytes Decoded(uint8_t lo, uint8_t hi, size_t size = 200) {
+  Bytes d(size);
   for (size_t i = 0; i < size; ++i) d[i] = static_cast<uint8_t>('a' + i % 23);
   if (size > 32) d[32] = lo;
   if (size > 33) d[33] = hi;
   return d;
 }
 
-std::vector<uint8_t> CompressedWordPro(const std::vector<uint8_t>& decoded, bool coded = false) {
+Bytes CompressedWordPro(const Bytes& decoded, bool coded = false) {
   return WordPro(0x0D, 0xFB, Implode(decoded, coded, 6));
 }
 
 TEST(WordPro, PlainFilesByTheByteAt48) {
-  const std::pair<std::vector<uint8_t>, FormatId> cases[] = {
+  const std::pair<Bytes, FormatId> cases[] = {
       {PlainWordPro(0x0A), 1108},
       {PlainWordPro(0x0B), 1145},
       {PlainWordPro(0x00), 1108},
       {PlainWordPro(0x05, 0x01), 1108},  // the byte at 49 is not part of the value
       {PlainWordPro(0xFF), 1145},
-      {WordPro(0x0D, 0xFA, std::vector<uint8_t>(40, 3)), 1108},  // 0D alone is not the mark
-      {WordPro(0x01, 0x00, std::vector<uint8_t>(32, 0)), 1145},  // no byte at 48
+      {WordPro(0x0D, 0xFA, Bytes(40, 3)), 1108},  // 0D alone is not the mark
+      {WordPro(0x01, 0x00, Bytes(32, 0)), 1145},  // no byte at 48
   };
   for (const auto& [bytes, expect] : cases) {
-    EXPECT_EQ(Direct(FICheckWordPro, bytes), expect) << int(bytes.size() > 48 ? bytes[48] : -1);
-    FakeHandle file(bytes);
-    EXPECT_EQ(Walk(file), expect);
+    EXPECT_EQ(RunCheck(FICheckWordPro, bytes), expect) << int(bytes.size() > 48 ? bytes[48] : -1);
+    EXPECT_EQ(Walk(bytes).first.id, expect);
   }
-  FakeHandle refusing(PlainWordPro(1));
-  refusing.refuse_seek = true;
-  EXPECT_EQ(Direct(FICheckWordPro, refusing), 0);
+  EXPECT_EQ(RunCheckRefusing(FICheckWordPro, PlainWordPro(1), &FakeHandle::refuse_seek), 0);
 }
 
 TEST(WordPro, CompressedFilesByTheDecodedVersion) {
-  const std::pair<std::vector<uint8_t>, FormatId> cases[] = {
+  const std::pair<Bytes, FormatId> cases[] = {
       {CompressedWordPro(Decoded(0x0A, 0x00)), 1108},
       {CompressedWordPro(Decoded(0x0A, 0x00), true), 1108},
       {CompressedWordPro(Decoded(0x00, 0x00)), 1108},
@@ -114,12 +89,12 @@ TEST(WordPro, CompressedFilesByTheDecodedVersion) {
 
     FakeHandle walked(bytes);
     walked.ops.open_sub = UTOpenSubObject;
-    EXPECT_EQ(Walk(walked), expect) << bytes.size();
+    EXPECT_EQ(WalkOn(walked).first.id, expect) << bytes.size();
   }
 }
 
 TEST(WordPro, ViewsThatDoNotOpenAnswerUnknown) {
-  const std::vector<uint8_t> bytes = CompressedWordPro(Decoded(0x0A, 0x00));
+  const Bytes bytes = CompressedWordPro(Decoded(0x0A, 0x00));
   for (uint32_t refused : {IOSUB_RANGE, IOSUB_DECODE}) {
     FakeHandle file(bytes);
     SubObjectLog log;
@@ -131,17 +106,13 @@ TEST(WordPro, ViewsThatDoNotOpenAnswerUnknown) {
     FIReaderDestroy(reader);
   }
   FakeHandle no_sub_objects(bytes);  // a handle without the operation
-  EXPECT_EQ(Direct(FICheckWordPro, no_sub_objects), FIID_UNKNOWN);
-  EXPECT_EQ(Walk(no_sub_objects), FIID_UNKNOWN);
+  EXPECT_EQ(RunCheckOn(FICheckWordPro, no_sub_objects), FIID_UNKNOWN);
+  EXPECT_EQ(WalkOn(no_sub_objects).first.id, FIID_UNKNOWN);
 }
 
 // ---- check 1132 ----
 
-std::string Lines(int count, const std::string& line = "filler text\r\n") {
-  std::string s;
-  for (int i = 0; i < count; ++i) s += line;
-  return s;
-}
+std::string Lines(int count) { return Times(count, "filler text\r\n"); }
 
 TEST(MailHeaders, TwoHeaderLinesOpenTheFile) {
   const std::string from = "From: ann@example.org\r\n", to = "To: bob@example.org\r\n";
@@ -171,25 +142,21 @@ TEST(MailHeaders, TwoHeaderLinesOpenTheFile) {
       {"To: " + std::string(996, 'x') + "\r\nTo: y\r\n", 0},  // 1000 columns end the line
   };
   for (const auto& [text, expect] : cases) {
-    EXPECT_EQ(Direct(FICheckMailHeaders, Bytes(text)), expect) << text.substr(0, 40);
+    EXPECT_EQ(RunCheck(FICheckMailHeaders, text), expect) << text.substr(0, 40);
   }
-  FakeHandle refusing(Bytes(from + to));
-  refusing.refuse_seek = true;
-  EXPECT_EQ(Direct(FICheckMailHeaders, refusing), 0);
+  EXPECT_EQ(RunCheckRefusing(FICheckMailHeaders, T(from + to), &FakeHandle::refuse_seek), 0);
 }
 
 TEST(MailHeaders, ThroughTheWalk) {
-  FakeHandle mail(Bytes("From: ann@example.org\r\nTo: bob@example.org\r\n\r\nHello\r\n"));
-  EXPECT_EQ(Walk(mail), 1132);
-  FakeHandle lf(Bytes("From: ann@example.org\nTo: bob@example.org\n\nHello\n"));
-  EXPECT_NE(Walk(lf), 1132);
+  EXPECT_EQ(Walk("From: ann@example.org\r\nTo: bob@example.org\r\n\r\nHello\r\n").first.id, 1132);
+  EXPECT_NE(Walk("From: ann@example.org\nTo: bob@example.org\n\nHello\n").first.id, 1132);
 }
 
 // ---- check 1601 ----
 
-std::vector<uint8_t> Record(uint16_t tag, const std::vector<uint8_t>& data) {
+Bytes Record(uint16_t tag, const Bytes& data) {
   uint16_t words = static_cast<uint16_t>(data.size() / 2);
-  std::vector<uint8_t> r(4 + data.size());
+  Bytes r(4 + data.size());
   r[0] = static_cast<uint8_t>(tag);
   r[1] = static_cast<uint8_t>(tag >> 8);
   r[2] = static_cast<uint8_t>(words);
@@ -198,34 +165,27 @@ std::vector<uint8_t> Record(uint16_t tag, const std::vector<uint8_t>& data) {
   return r;
 }
 
-std::vector<uint8_t> Records(std::initializer_list<std::vector<uint8_t>> records) {
-  std::vector<uint8_t> out;
-  for (const auto& r : records) out.insert(out.end(), r.begin(), r.end());
-  return out;
-}
-
 TEST(TypedRecords, ThreeRecordsOfTypes8To10) {
-  const std::vector<uint8_t> six(6, 0x0A), none;
-  const std::pair<std::vector<uint8_t>, FormatId> cases[] = {
-      {Records({Record(0x0800, six), Record(0x0900, none), Record(0x0A00, six)}), 1601},
-      {Records({Record(0x0900, six), Record(0x0A00, six), Record(0x0800, six)}), 1601},
-      {Records({Record(0x88FF, six), Record(0x0912, none), Record(0x8A00, six)}), 1601},
-      {Records({Record(0x0800, six), Record(0x0800, six), Record(0x0900, six)}), 0},
-      {Records({Record(0x0B00, six), Record(0x0900, six), Record(0x0A00, six)}), 0},
-      {Records({Record(0x0800, six), Record(0x0900, six)}), 0},
+  const Bytes six(6, 0x0A), none;
+  const std::pair<Bytes, FormatId> cases[] = {
+      {Cat({Record(0x0800, six), Record(0x0900, none), Record(0x0A00, six)}), 1601},
+      {Cat({Record(0x0900, six), Record(0x0A00, six), Record(0x0800, six)}), 1601},
+      {Cat({Record(0x88FF, six), Record(0x0912, none), Record(0x8A00, six)}), 1601},
+      {Cat({Record(0x0800, six), Record(0x0800, six), Record(0x0900, six)}), 0},
+      {Cat({Record(0x0B00, six), Record(0x0900, six), Record(0x0A00, six)}), 0},
+      {Cat({Record(0x0800, six), Record(0x0900, six)}), 0},
       // The length skips the data: here it skips over a tag that would match.
-      {Records({Record(0x0800, Records({Record(0x0800, none)})), Record(0x0A00, none),
-                Record(0x0900, none)}),
+      {Cat({Record(0x0800, Cat({Record(0x0800, none)})), Record(0x0A00, none),
+            Record(0x0900, none)}),
        1601},
-      {Records({Record(0x0800, six), Record(0x0900, six), {0x00, 0x0A, 0x00}}), 0},
+      {Cat({Record(0x0800, six), Record(0x0900, six), {0x00, 0x0A, 0x00}}), 0},
   };
   for (const auto& [bytes, expect] : cases) {
-    EXPECT_EQ(Direct(FICheckTypedRecords, bytes), expect);
-    FakeHandle file(bytes);
+    EXPECT_EQ(RunCheck(FICheckTypedRecords, bytes), expect);
     if (expect != 0)
-      EXPECT_EQ(Walk(file), expect);
+      EXPECT_EQ(Walk(bytes).first.id, expect);
     else
-      EXPECT_NE(Walk(file), 1601);
+      EXPECT_NE(Walk(bytes).first.id, 1601);
   }
 }
 

@@ -6,13 +6,7 @@
 
 namespace {
 
-struct Case {
-  const char* what;
-  std::string bytes;
-  FormatId id;
-};
-
-const Case kDxfCases[] = {
+const TextCase kDxfCases[] = {
     {"blank lines before the code", "  \r\n  0\r\nSECTION\r\n", 1544},
     {"lower case, no final line end", "0\nsection", 1544},
     {"a comment first", "999\nmade by hand\n0\n  SECTION  \n", 1544},
@@ -47,33 +41,16 @@ const Case kDxfCases[] = {
     {"code at 2048", std::string(2048, ' ') + "0\nSECTION\n", 1544},
 };
 
-TEST(DxfText, Cases) {
-  for (const Case& c : kDxfCases) EXPECT_EQ(RunCheck(FICheckDxfText, c.bytes), c.id) << c.what;
-}
+TEST(DxfText, Cases) { ExpectCheck(FICheckDxfText, kDxfCases); }
 
-TEST(DxfText, ThroughTheWalk) {
-  for (const Case& c : kDxfCases) {
-    if (c.bytes.empty()) continue;
-    WalkResult walk = Walk(c.bytes);
-    if (c.id != 0) {
-      EXPECT_EQ(walk.first.id, c.id) << c.what;
-      EXPECT_EQ(walk.first.check, 1544) << c.what;
-    } else {
-      EXPECT_FALSE(walk.CheckAnswers(1544)) << c.what;
-    }
-  }
-}
+TEST(DxfText, ThroughTheWalk) { ExpectWalkThrough(1544, kDxfCases); }
 
 TEST(DxfText, RefusedSeekGivesNothing) {
-  FakeHandle file(std::string("0\nSECTION\n"));
-  FIReader* reader = FIReaderCreate(file.handle());
-  file.refuse_seek = true;
-  EXPECT_EQ(FICheckDxfText(reader), 0);
-  FIReaderDestroy(reader);
+  EXPECT_EQ(RunCheckRefusing(FICheckDxfText, "0\nSECTION\n", &FakeHandle::refuse_seek), 0);
 }
 
 // The MIF check reads on after the 8 bytes "<MIFFile" of its record.
-const Case kMifCases[] = {
+const TextCase kMifCases[] = {
     {"version 3", "<MIFFile 3.00>", 1129},
     {"version 4", "<MIFFile 4.00>", 1130},
     {"Jp and 5.50", "<MIFFile Jp 5.50>", 1137},
@@ -96,24 +73,22 @@ const Case kMifCases[] = {
     {"CR ends the header", "<MIFFile Jp\r5", 1168},
 };
 
-TEST(MifVersion, Cases) {
-  for (const Case& c : kMifCases) EXPECT_EQ(RunCheck(FICheckMifVersion, c.bytes, 8), c.id) << c.what;
-}
+TEST(MifVersion, Cases) { ExpectCheck(FICheckMifVersion, kMifCases, 8); }
 
 TEST(MifVersion, ThroughTheWalk) {
-  for (const Case& c : kMifCases) {
+  for (const TextCase& c : kMifCases) {
     WalkResult walk = Walk(c.bytes);
     EXPECT_EQ(walk.first.id, c.id) << c.what;
     EXPECT_TRUE(walk.CheckAnswers(1168)) << c.what;
   }
   // Versions that the table names itself are answered before the check.
-  const Case named[] = {
+  const TextCase named[] = {
       {"3.00", "<MIFFile 3.00>", 1129},
       {"4.00", "<MIFFile 4.00>", 1130},
       {"5.50", "<MIFFile 5.50>", 1138},
       {"Jp 6.00", "<MIFFile Jp 6.00>", 1167},
   };
-  for (const Case& c : named) {
+  for (const TextCase& c : named) {
     WalkResult walk = Walk(c.bytes);
     EXPECT_EQ(walk.first.id, c.id) << c.what;
     EXPECT_EQ(walk.first.check, 0) << c.what;
@@ -123,7 +98,7 @@ TEST(MifVersion, ThroughTheWalk) {
   EXPECT_FALSE(Walk(" <MIFFile 3.00>").CheckAnswers(1168));
 }
 
-const Case kVCardCases[] = {
+const TextCase kVCardCases[] = {
     {"lower case with blanks", "begin : vcard", 1141},
     {"tab before the V", "BEGIN:\tVCard", 1141},
     {"anything after CARD", "BEGIN:VCARD\r\nVERSION:2.1\r\n", 1141},
@@ -138,24 +113,11 @@ const Case kVCardCases[] = {
     {"empty file", "", 0},
 };
 
-TEST(VCard, Cases) {
-  for (const Case& c : kVCardCases) EXPECT_EQ(RunCheck(FICheckVCard, c.bytes), c.id) << c.what;
-}
+TEST(VCard, Cases) { ExpectCheck(FICheckVCard, kVCardCases); }
 
-TEST(VCard, ThroughTheWalk) {
-  for (const Case& c : kVCardCases) {
-    if (c.bytes.empty()) continue;
-    WalkResult walk = Walk(c.bytes);
-    if (c.id != 0) {
-      EXPECT_EQ(walk.first.id, c.id) << c.what;
-      EXPECT_EQ(walk.first.check, 1141) << c.what;
-    } else {
-      EXPECT_FALSE(walk.CheckAnswers(1141)) << c.what;
-    }
-  }
-}
+TEST(VCard, ThroughTheWalk) { ExpectWalkThrough(1141, kVCardCases); }
 
-const Case kPdfCases[] = {
+const TextCase kPdfCases[] = {
     {"second % after a failed candidate", "%%PDF-1.3", 1557},
     {"candidate cut by another %", "%PD%PDF-1.4", 1557},
     {"after a preamble", "garbage\r\n%PDF-1.2\r\n", 1557},
@@ -168,21 +130,10 @@ const Case kPdfCases[] = {
     {"empty file", "", 0},
 };
 
-TEST(PdfHeader, Cases) {
-  for (const Case& c : kPdfCases) EXPECT_EQ(RunCheck(FICheckPdfHeader, c.bytes), c.id) << c.what;
-}
+TEST(PdfHeader, Cases) { ExpectCheck(FICheckPdfHeader, kPdfCases); }
 
 TEST(PdfHeader, ThroughTheWalk) {
-  for (const Case& c : kPdfCases) {
-    if (c.bytes.empty()) continue;
-    WalkResult walk = Walk(c.bytes);
-    if (c.id != 0) {
-      EXPECT_EQ(walk.first.id, c.id) << c.what;
-      EXPECT_EQ(walk.first.check, 1557) << c.what;
-    } else {
-      EXPECT_FALSE(walk.CheckAnswers(1557)) << c.what;
-    }
-  }
+  ExpectWalkThrough(1557, kPdfCases);
   // A header at offset 0 with a version is the table's own record.
   WalkResult plain = Walk("%PDF-1.4\n");
   EXPECT_EQ(plain.first.id, 1557);

@@ -2,49 +2,18 @@
 
 #include <string>
 
-#include "api/identify.h"
-#include "checks/checks.h"
-#include "fake_handle.h"
+#include "check_walk.h"
 
 namespace {
 
-FormatId Vote(const std::string& bytes) {
-  FakeHandle file(bytes);
-  FIReader* reader = FIReaderCreate(file.handle());
-  FormatId id = FICheckCodeVote(reader);
-  EXPECT_EQ(FIReaderSeek(reader, 0, 0), 0);
-  EXPECT_EQ(FIGetByte(reader), bytes.empty() ? -1 : static_cast<uint8_t>(bytes[0]));
-  FIReaderDestroy(reader);
-  return id;
-}
-
-FIMatch Walk(const std::string& bytes) {
-  FakeHandle file(bytes);
-  FIMatch match;
-  FIIdOptions options;
-  options.match = &match;
-  FormatId id = 0;
-  FIIdentify(file.handle(), 0, &id, options);
-  match.id = id;
-  return match;
-}
-
-std::string Times(int n, const std::string& s) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+FormatId Vote(const std::string& bytes) { return RunCheck(FICheckCodeVote, bytes); }
 
 const std::string kPlus = "+\xD1";
 const std::string kLine = ".\x0D\x0A\x0F";
 std::string Command(const char* letters) { return "\xAE" + std::string(letters); }
 
 TEST(CodeVote, FamiliesAndTheirMinimums) {
-  const struct {
-    const char* what;
-    std::string bytes;
-    FormatId id;
-  } cases[] = {
+  const TextCase cases[] = {
       {"leading + and two + 0xD1", "+" + Times(2, kPlus), 1034},
       {"leading + and one + 0xD1", "+" + kPlus, 0},
       {"no leading +", "x" + Times(2, kPlus), 0},
@@ -76,11 +45,7 @@ TEST(CodeVote, AnUnknownCodeIsExaminedAsPlainBytes) {
 }
 
 TEST(CodeVote, TheHighestCountWinsTiesInOrder) {
-  const struct {
-    const char* what;
-    std::string bytes;
-    FormatId id;
-  } cases[] = {
+  const TextCase cases[] = {
       {"plus 35, lines 35", "+" + Times(5, kPlus) + Times(35, kLine), 1034},
       {"plus 35, lines 36", "+" + Times(5, kPlus) + Times(36, kLine), 1022},
       {"plus 35, commands 35", "+" + Times(5, kPlus) + Times(35, Command("TS")), 1034},
@@ -106,11 +71,7 @@ TEST(CodeVote, ExaminesTheFirst4096Bytes) {
 }
 
 TEST(CodeVote, RefusedPositioningGivesZero) {
-  FakeHandle file("+" + Times(2, kPlus));
-  file.refuse_seek = true;
-  FIReader* reader = FIReaderCreate(file.handle());
-  EXPECT_EQ(FICheckCodeVote(reader), 0);
-  FIReaderDestroy(reader);
+  EXPECT_EQ(RunCheckRefusing(FICheckCodeVote, "+" + Times(2, kPlus), &FakeHandle::refuse_seek), 0);
 }
 
 TEST(CodeVote, FullWalk) {
@@ -123,11 +84,7 @@ TEST(CodeVote, FullWalk) {
       {"Title" + Times(3, kLine) + " text", 1022},
       {"Title " + Command("MD") + "text " + Command("PT") + "more " + Command("LM"), 1033},
   };
-  for (const auto& c : cases) {
-    FIMatch m = Walk(c.bytes);
-    EXPECT_EQ(m.id, c.id) << c.id;
-    EXPECT_EQ(m.check, 1034) << c.id;
-  }
+  for (const auto& c : cases) ExpectWalkThrough(1034, c.bytes, c.id, std::to_string(c.id));
 }
 
 }  // namespace

@@ -2,34 +2,12 @@
 
 #include <string>
 
-#include "api/identify.h"
-#include "checks/checks.h"
+#include "check_walk.h"
 #include "checks/function_code.h"
-#include "fake_handle.h"
 
 namespace {
 
-FormatId Identify1023(const std::string& bytes) {
-  FakeHandle file(bytes);
-  FIReader* reader = FIReaderCreate(file.handle());
-  FormatId id = FICheckFunctionCodes(reader);
-  // The reader stays usable.
-  EXPECT_EQ(FIReaderSeek(reader, 0, 0), 0);
-  EXPECT_EQ(FIGetByte(reader), bytes.empty() ? -1 : static_cast<uint8_t>(bytes[0]));
-  FIReaderDestroy(reader);
-  return id;
-}
-
-FIMatch Walk(const std::string& bytes) {
-  FakeHandle file(bytes);
-  FIMatch match;
-  FIIdOptions options;
-  options.match = &match;
-  FormatId id = 0;
-  FIIdentify(file.handle(), 0, &id, options);
-  match.id = id;
-  return match;
-}
+FormatId Identify1023(const std::string& bytes) { return RunCheck(FICheckFunctionCodes, bytes); }
 
 std::string Byte(int b) { return std::string(1, static_cast<char>(b)); }
 std::string Text(size_t n) { return std::string(n, 'a'); }
@@ -41,9 +19,7 @@ std::string Filler(int k) {
   for (int i = 0; i < k; ++i) s += Closed(0xBC, "x");
   return s;
 }
-std::string Length(uint32_t n) {
-  return Byte(n >> 24 & 0xFF) + Byte(n >> 16 & 0xFF) + Byte(n >> 8 & 0xFF) + Byte(n & 0xFF);
-}
+std::string Length(uint32_t n) { return Be32(n); }
 // k, a framed packet of body.
 std::string Packet(int k, const std::string& body) {
   return Byte(k) + Length(static_cast<uint32_t>(body.size())) + body +
@@ -163,11 +139,7 @@ TEST(FunctionCodes, EachFunctionAddsItsUnits) {
 }
 
 TEST(FunctionCodes, KnownFiles) {
-  const struct {
-    const char* what;
-    std::string bytes;
-    FormatId id;
-  } cases[] = {
+  const TextCase cases[] = {
       {"six 0xC7 functions",
        "Dear " + Closed(0xC7, "abcd") + "sir" + Closed(0xC7, "1234") + Closed(0xC7, "wxyz") +
            " text " + Closed(0xC7, "abcd") + Closed(0xC7, "abcd") + "." + Closed(0xC7, "abcd"),
@@ -279,11 +251,7 @@ TEST(FunctionCodes, ZeroUnitFunctionsDoNotEndTheScan) {
 }
 
 TEST(FunctionCodes, RefusedPositioningGivesZero) {
-  FakeHandle file(Filler(6));
-  file.refuse_seek = true;
-  FIReader* reader = FIReaderCreate(file.handle());
-  EXPECT_EQ(FICheckFunctionCodes(reader), 0);
-  FIReaderDestroy(reader);
+  EXPECT_EQ(RunCheckRefusing(FICheckFunctionCodes, Filler(6), &FakeHandle::refuse_seek), 0);
 }
 
 TEST(FramedPacket, AcceptsOnlyAMatchingPairOfLengths) {
@@ -314,11 +282,7 @@ TEST(FramedPacket, AcceptsOnlyAMatchingPairOfLengths) {
 
 TEST(FunctionCodes, FullWalk) {
   // Reached from a record of its own near the end of the table.
-  const struct {
-    const char* what;
-    std::string bytes;
-    FormatId id;
-  } cases[] = {
+  const TextCase cases[] = {
       {"six 0xC7 functions",
        "Dear " + Closed(0xC7, "abcd") + "sir" + Closed(0xC7, "1234") + Closed(0xC7, "wxyz") +
            " text " + Closed(0xC7, "abcd") + Closed(0xC7, "abcd") + "." + Closed(0xC7, "abcd"),
@@ -326,13 +290,9 @@ TEST(FunctionCodes, FullWalk) {
       {"a 0xD2 pair", "Hello " + Byte(0xD2) + "ab\xFF" "cd" + "some text" + Byte(0xD2), 1023},
       {"a 0xC9 framed packet", Text(4) + Packet(0xC9, "packet body"), 1035},
   };
-  for (const auto& c : cases) {
-    FIMatch m = Walk(c.bytes);
-    EXPECT_EQ(m.id, c.id) << c.what;
-    EXPECT_EQ(m.check, 1023) << c.what;
-  }
+  ExpectWalkThrough(1023, cases);
   // A file that begins 0x9D "From:" is claimed by an earlier record.
-  FIMatch m = Walk("\x9D" "From: someone" + Filler(6));
+  FIMatch m = Walk("\x9D" "From: someone" + Filler(6)).first;
   EXPECT_EQ(m.id, 1023);
   EXPECT_EQ(m.check, 0);
 }

@@ -2,39 +2,12 @@
 
 #include <string>
 
-#include "api/identify.h"
-#include "checks/checks.h"
+#include "check_walk.h"
 #include "checks/high_bit_text.h"
-#include "fake_handle.h"
 
 namespace {
 
-FormatId Identify1003(const std::string& bytes) {
-  FakeHandle file(bytes);
-  FIReader* reader = FIReaderCreate(file.handle());
-  FormatId id = FICheckHighBitText(reader);
-  EXPECT_EQ(FIReaderSeek(reader, 0, 0), 0);
-  EXPECT_EQ(FIGetByte(reader), bytes.empty() ? -1 : static_cast<uint8_t>(bytes[0]));
-  FIReaderDestroy(reader);
-  return id;
-}
-
-FIMatch Walk(const std::string& bytes) {
-  FakeHandle file(bytes);
-  FIMatch match;
-  FIIdOptions options;
-  options.match = &match;
-  FormatId id = 0;
-  FIIdentify(file.handle(), 0, &id, options);
-  match.id = id;
-  return match;
-}
-
-std::string Times(int n, const std::string& s) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+FormatId Identify1003(const std::string& bytes) { return RunCheck(FICheckHighBitText, bytes); }
 
 // A marked word end before a space; a mark before the line end is not counted.
 const std::string kGood = "Th\xE5 quic\xEB\r\n";
@@ -46,11 +19,7 @@ const std::string kStrays = "x\xE1" "gh\xE3" "jk\xE5 m\r\n";
 const std::string kOneStray = "x\xE1" "gh\xE5 m\r\n";
 
 TEST(HighBitText, LinesAreJudgedOneByOne) {
-  const struct {
-    const char* what;
-    std::string bytes;
-    FormatId id;
-  } cases[] = {
+  const TextCase cases[] = {
       {"four marked lines", Times(4, kGood), 1003},
       {"three marked lines", Times(3, kGood), 0},
       {"a plain space spoils only its line", Times(2, kGood) + kPlain + Times(2, kGood), 1003},
@@ -97,19 +66,13 @@ TEST(HighBitText, FoldedBytes) {
 }
 
 TEST(HighBitText, RefusedPositioningGivesZero) {
-  FakeHandle file(Times(4, kGood));
-  file.refuse_seek = true;
-  FIReader* reader = FIReaderCreate(file.handle());
-  EXPECT_EQ(FICheckHighBitText(reader), 0);
-  FIReaderDestroy(reader);
+  EXPECT_EQ(RunCheckRefusing(FICheckHighBitText, Times(4, kGood), &FakeHandle::refuse_seek), 0);
 }
 
 TEST(HighBitText, FullWalk) {
   // Reached from a record of its own near the end of the table.
   for (const std::string& bytes : {Times(4, kGood), Times(4, "Th\xE5\xA0quic\xEB\x8D\x8A")}) {
-    FIMatch m = Walk(bytes);
-    EXPECT_EQ(m.id, 1003);
-    EXPECT_EQ(m.check, 1003);
+    ExpectWalkThrough(1003, bytes, 1003);
   }
 }
 

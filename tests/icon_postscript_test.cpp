@@ -1,61 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
-#include "checks/checks.h"
-#include "fake_handle.h"
+#include "check_walk.h"
 
 namespace {
-
-// A file image built from a size and bytes placed at offsets.
-struct Image {
-  std::vector<uint8_t> bytes;
-  explicit Image(size_t size = 0) : bytes(size, 0) {}
-  explicit Image(const std::string& text) : bytes(text.begin(), text.end()) {}
-  Image& At(size_t offset, std::initializer_list<uint8_t> b) {
-    if (bytes.size() < offset + b.size()) bytes.resize(offset + b.size());
-    std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    return *this;
-  }
-  Image& Text(size_t offset, const std::string& text) {
-    if (bytes.size() < offset + text.size()) bytes.resize(offset + text.size());
-    std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    return *this;
-  }
-  Image& Size(size_t size) {
-    bytes.resize(size);
-    return *this;
-  }
-};
-
-// Runs one check over bytes and makes sure the reader is still usable after it.
-FormatId RunCheck(FICheckFn check, const std::vector<uint8_t>& bytes) {
-  FakeHandle file(bytes);
-  FIReader* reader = FIReaderCreate(file.handle());
-  EXPECT_NE(reader, nullptr);
-  if (reader == nullptr) return 0;
-  const FormatId id = check(reader);
-  EXPECT_EQ(FIReaderSeek(reader, 0, 0), 0);
-  EXPECT_EQ(FIGetByte(reader), bytes.empty() ? -1 : bytes[0]);
-  FIReaderDestroy(reader);
-  return id;
-}
-
-FormatId Walk(const std::vector<uint8_t>& bytes) {
-  FakeHandle file(bytes);
-  FormatId id = 0;
-  EXPECT_EQ(FIIdHandle(file.handle(), 0, &id), 0);
-  return id;
-}
-
-struct Case {
-  const char* what;
-  Image file;
-  FormatId expected;
-};
 
 // ---- check 1515 ----
 
@@ -67,7 +17,7 @@ Image Icon(uint8_t type = 1) {
 }
 
 TEST(IconCursor, HeaderAndBitmapHeaderSize) {
-  const Case cases[] = {
+  const ImageCase cases[] = {
       {"icon", Icon(1), 1515},
       {"cursor", Icon(2), 1516},
       {"type 3", Icon(3), 0},
@@ -88,14 +38,13 @@ TEST(IconCursor, HeaderAndBitmapHeaderSize) {
       {"file ends inside the offset", Icon().Size(20), 0},
       {"empty file", Image(), 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(RunCheck(FICheckIconCursor, c.file.bytes), c.expected) << c.what;
+  ExpectCheck(FICheckIconCursor, cases);
 }
 
 TEST(IconCursor, FullWalk) {
   // Record 133.
-  EXPECT_EQ(Walk(Icon(1).bytes), 1515);
-  EXPECT_EQ(Walk(Icon(2).bytes), 1516);
+  EXPECT_EQ(Walk(Icon(1).bytes).first.id, 1515);
+  EXPECT_EQ(Walk(Icon(2).bytes).first.id, 1516);
 }
 
 // ---- checks 1504 and 1580 on the C5 D0 D3 C6 header ----
@@ -108,7 +57,7 @@ Image Preview(std::initializer_list<uint8_t> tiff) {
 }
 
 TEST(EpsTiffPreview, PreviewOffset) {
-  const Case cases[] = {
+  const ImageCase cases[] = {
       {"no preview", Preview({0, 0, 0, 0}), 0},
       {"preview at 0x1000", Preview({0x00, 0x10, 0x00, 0x00}), 1504},
       {"only the top byte set", Preview({0, 0, 0, 0x01}), 1504},
@@ -121,14 +70,13 @@ TEST(EpsTiffPreview, PreviewOffset) {
       {"file ends inside the signature", Image().At(0, {0xC5, 0xD0, 0xD3}), 0},
       {"empty file", Image(), 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(RunCheck(FICheckEpsTiffPreview, c.file.bytes), c.expected) << c.what;
+  ExpectCheck(FICheckEpsTiffPreview, cases);
 }
 
 TEST(EpsTiffPreview, FullWalkSplitsThePreviewHeader) {
   // Record 135 takes the header with a TIFF preview; record 136 the rest.
-  EXPECT_EQ(Walk(Preview({0x00, 0x10, 0x00, 0x00}).bytes), 1504);
-  EXPECT_EQ(Walk(Preview({0, 0, 0, 0}).bytes), 1580);
+  EXPECT_EQ(Walk(Preview({0x00, 0x10, 0x00, 0x00}).bytes).first.id, 1504);
+  EXPECT_EQ(Walk(Preview({0, 0, 0, 0}).bytes).first.id, 1580);
 }
 
 // ---- check 1580 ----
@@ -139,7 +87,7 @@ Image Text(const std::string& text) { return Image(text); }
 Image Behind128(const std::string& text) { return Image(128).Text(128, text); }
 
 TEST(PostScript, LeadingBytesAndHeader) {
-  const Case cases[] = {
+  const ImageCase cases[] = {
       {"%!PS-Adobe-3.0", Text("%!PS-Adobe-3.0\n"), 1580},
       {"%!", Text("%!"), 1580},
       {"%PS", Text("%PS"), 1580},
@@ -169,15 +117,14 @@ TEST(PostScript, LeadingBytesAndHeader) {
       {"plain text", Text("Hello, world\n"), 0},
       {"empty file", Image(), 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(RunCheck(FICheckPostScript, c.file.bytes), c.expected) << c.what;
+  ExpectCheck(FICheckPostScript, cases);
 }
 
 TEST(PostScript, FullWalk) {
   // Record 136.
-  EXPECT_EQ(Walk(Text("%!PS-Adobe-3.0\n%%BoundingBox: 0 0 612 792\n").bytes), 1580);
-  EXPECT_EQ(Walk(Text("\r\n\r\n%!PS\n").bytes), 1580);
-  EXPECT_EQ(Walk(Behind128("%PS-Adobe\n").bytes), 1580);
+  EXPECT_EQ(Walk(Text("%!PS-Adobe-3.0\n%%BoundingBox: 0 0 612 792\n").bytes).first.id, 1580);
+  EXPECT_EQ(Walk(Text("\r\n\r\n%!PS\n").bytes).first.id, 1580);
+  EXPECT_EQ(Walk(Behind128("%PS-Adobe\n").bytes).first.id, 1580);
 }
 
 }  // namespace

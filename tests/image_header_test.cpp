@@ -1,10 +1,8 @@
 #include <cstring>
 
-#include "raw_check_support.h"
+#include "check_walk.h"
 
 namespace {
-
-using namespace rawcheck;
 
 // ---- JPEG marker walk -----------------------------------------------------------
 
@@ -14,7 +12,7 @@ const Bytes kApp0 = Cat({B({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}), T("JFIF"), Fil
 const Bytes kFrame = Cat({B({0xFF, 0xC0, 0x00, 0x11}), Fill(15, 0x08)});  // baseline frame
 const Bytes kScan = B({0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01});
 
-FormatId Jpeg(const Bytes& bytes) { return RunCheck(FICheckJpegMarkers, bytes, 4); }
+FormatId Jpeg(const Bytes& bytes) { return RunCheckFrom(FICheckJpegMarkers, bytes, 4); }
 
 TEST(JpegMarkers, FrameKindBeforeTheFirstScan) {
   Bytes big = Cat({B({0xFF, 0xD8, 0xFF, 0xE1, 0x80, 0x00}), Fill(0x8000 - 2, 0xFF), B({0xFF, 0xC2})});
@@ -163,9 +161,7 @@ TEST(Netpbm, MagicWhitespaceCommentsDigit) {
       {"magic only", T("P5\n"), 0},
       {"one byte", T("P"), 0},
   });
-  FakeHandle refused(T("P5\n1 1\n"));
-  refused.refuse_seek = true;
-  EXPECT_EQ(RunCheckOn(FICheckNetpbm, refused), 0);
+  EXPECT_EQ(RunCheckRefusing(FICheckNetpbm, T("P5\n1 1\n"), &FakeHandle::refuse_seek), 0);
 }
 
 // ---- X window dumps --------------------------------------------------------------------
@@ -210,18 +206,10 @@ TEST(Xwd, EveryValueOfEveryField) {
   Bytes cut = XwdHeader();
   cut.resize(55);
   EXPECT_EQ(RunCheck(FICheckXwd, cut), 0) << "visual class missing";
-  FakeHandle refused(XwdHeader());
-  refused.refuse_seek = true;
-  EXPECT_EQ(RunCheckOn(FICheckXwd, refused), 0);
+  EXPECT_EQ(RunCheckRefusing(FICheckXwd, XwdHeader(), &FakeHandle::refuse_seek), 0);
 }
 
 // ---- MacPaint ------------------------------------------------------------------------------
-
-Bytes Repeat(const Bytes& b, size_t times) {
-  Bytes all;
-  for (size_t i = 0; i < times; ++i) all.insert(all.end(), b.begin(), b.end());
-  return all;
-}
 
 const Bytes kPaintHeader = Cat({B({0x00, 0x00, 0x00, 0x02}), Fill(508, 0x00)});
 const Bytes kWhiteRow = B({0xB9, 0x00});  // a run of 72 zero bytes
@@ -230,44 +218,43 @@ Bytes Paint(const Bytes& rows) { return Cat({kPaintHeader, rows}); }
 
 TEST(MacPaint, ElevenPackedRows) {
   const Bytes literal_row = Cat({B({71}), Fill(72, 0x55)});
-  const Bytes zero_items = Repeat(B({0x00, 0x00}), 72);
-  const Bytes nonzero_items = Repeat(B({0x00, 0x01}), 72);
+  const Bytes zero_items = Times(72, B({0x00, 0x00}));
+  const Bytes nonzero_items = Times(72, B({0x00, 0x01}));
   // Zero literals are tolerated up to 7 in a row (the counter then stands at
   // 14); a run resets it.
-  const Bytes seven_zeros = Cat({B({0xC0, 0x00}), Repeat(B({0x00, 0x00}), 7)});
-  const Bytes eight_zeros = Cat({B({0xC1, 0x00}), Repeat(B({0x00, 0x00}), 8)});
+  const Bytes seven_zeros = Cat({B({0xC0, 0x00}), Times(7, B({0x00, 0x00}))});
+  const Bytes eight_zeros = Cat({B({0xC1, 0x00}), Times(8, B({0x00, 0x00}))});
   // 31 or 30 two-byte runs, the rest of the row as literals.
-  const Bytes pairs31 = Cat({Repeat(B({0xFF, 0x00}), 31), B({9}), Fill(10, 1)});
-  const Bytes pairs30 = Cat({Repeat(B({0xFF, 0x00}), 30), B({11}), Fill(12, 1)});
+  const Bytes pairs31 = Cat({Times(31, B({0xFF, 0x00})), B({9}), Fill(10, 1)});
+  const Bytes pairs30 = Cat({Times(30, B({0xFF, 0x00})), B({11}), Fill(12, 1)});
   ExpectCheck(FICheckMacPaint, {
-      {"white rows", Paint(Repeat(kWhiteRow, 11)), 1518},
-      {"literal rows", Paint(Repeat(literal_row, 11)), 1518},
-      {"72 zero literals a row", Paint(Repeat(zero_items, 11)), 0},
-      {"72 non-zero literals a row", Paint(Repeat(nonzero_items, 11)), 1518},
-      {"then one zero literal", Paint(Cat({Repeat(nonzero_items, 11), B({0x00, 0x00})})), 1518},
+      {"white rows", Paint(Times(11, kWhiteRow)), 1518},
+      {"literal rows", Paint(Times(11, literal_row)), 1518},
+      {"72 zero literals a row", Paint(Times(11, zero_items)), 0},
+      {"72 non-zero literals a row", Paint(Times(11, nonzero_items)), 1518},
+      {"then one zero literal", Paint(Cat({Times(11, nonzero_items), B({0x00, 0x00})})), 1518},
       {"a zero literal after many others",
-       Paint(Cat({Repeat(B({0x00, 0x01}), 71), B({0x00, 0x00}), Repeat(kWhiteRow, 10)})), 0},
-      {"seven zero literals a row", Paint(Repeat(seven_zeros, 11)), 1518},
-      {"eight zero literals", Paint(Cat({eight_zeros, Repeat(kWhiteRow, 10)})), 0},
+       Paint(Cat({Times(71, B({0x00, 0x01})), B({0x00, 0x00}), Times(10, kWhiteRow)})), 0},
+      {"seven zero literals a row", Paint(Times(11, seven_zeros)), 1518},
+      {"eight zero literals", Paint(Cat({eight_zeros, Times(10, kWhiteRow)})), 0},
       {"the zero counter runs across rows",
-       Paint(Cat({seven_zeros, B({0x00, 0x00}), B({0xBA, 0x00}), Repeat(kWhiteRow, 9)})), 0},
-      {"a row of 73 bytes", Paint(Cat({B({0xB8, 0x00}), Repeat(kWhiteRow, 10)})), 0},
-      {"literal header 72", Paint(Cat({B({72}), Fill(73, 1), Repeat(kWhiteRow, 10)})), 0},
-      {"header byte 73", Paint(Cat({B({73}), Fill(74, 1), Repeat(kWhiteRow, 10)})), 0},
-      {"header byte 127", Paint(Cat({B({127}), Repeat(kWhiteRow, 11)})), 0},
-      {"31 two-byte runs", Paint(Cat({pairs31, Repeat(kWhiteRow, 10)})), 0},
-      {"30 two-byte runs", Paint(Cat({pairs30, Repeat(kWhiteRow, 10)})), 1518},
-      {"ten rows", Paint(Repeat(kWhiteRow, 10)), 0},
-      {"run byte missing", Paint(Cat({Repeat(kWhiteRow, 10), B({0xB9})})), 0},
-      {"literal cut short", Paint(Cat({Repeat(kWhiteRow, 10), B({71}), Fill(10, 1)})), 0},
+       Paint(Cat({seven_zeros, B({0x00, 0x00}), B({0xBA, 0x00}), Times(9, kWhiteRow)})), 0},
+      {"a row of 73 bytes", Paint(Cat({B({0xB8, 0x00}), Times(10, kWhiteRow)})), 0},
+      {"literal header 72", Paint(Cat({B({72}), Fill(73, 1), Times(10, kWhiteRow)})), 0},
+      {"header byte 73", Paint(Cat({B({73}), Fill(74, 1), Times(10, kWhiteRow)})), 0},
+      {"header byte 127", Paint(Cat({B({127}), Times(11, kWhiteRow)})), 0},
+      {"31 two-byte runs", Paint(Cat({pairs31, Times(10, kWhiteRow)})), 0},
+      {"30 two-byte runs", Paint(Cat({pairs30, Times(10, kWhiteRow)})), 1518},
+      {"ten rows", Paint(Times(10, kWhiteRow)), 0},
+      {"run byte missing", Paint(Cat({Times(10, kWhiteRow), B({0xB9})})), 0},
+      {"literal cut short", Paint(Cat({Times(10, kWhiteRow), B({71}), Fill(10, 1)})), 0},
       {"header only", kPaintHeader, 0},
-      {"FF FE first", Cat({B({0xFF, 0xFE}), Fill(510, 0), Repeat(kWhiteRow, 11)}), 0},
-      {"FE FF first", Cat({B({0xFE, 0xFF}), Fill(510, 0), Repeat(kWhiteRow, 11)}), 0},
-      {"FF FF first", Cat({B({0xFF, 0xFF}), Fill(510, 0), Repeat(kWhiteRow, 11)}), 1518},
+      {"FF FE first", Cat({B({0xFF, 0xFE}), Fill(510, 0), Times(11, kWhiteRow)}), 0},
+      {"FE FF first", Cat({B({0xFE, 0xFF}), Fill(510, 0), Times(11, kWhiteRow)}), 0},
+      {"FF FF first", Cat({B({0xFF, 0xFF}), Fill(510, 0), Times(11, kWhiteRow)}), 1518},
   });
-  FakeHandle refused(Paint(Repeat(kWhiteRow, 11)));
-  refused.refuse_seek = true;
-  EXPECT_EQ(RunCheckOn(FICheckMacPaint, refused), 0);
+  EXPECT_EQ(
+      RunCheckRefusing(FICheckMacPaint, Paint(Times(11, kWhiteRow)), &FakeHandle::refuse_seek), 0);
 }
 
 // ---- Through the table walk -------------------------------------------------------------------
@@ -285,17 +272,15 @@ TEST(ImageHeadersWalk, AnswersThroughTheTable) {
       {"P1", T("P1\n2 2\n0 1\n1 0\n"), 1588, 1588},
       {"P6", T("P6\n1 1\n255\n\xFF\x00\x00"), 1590, 1588},
       {"X window dump", XwdHeader(), 1575, 1575},
-      {"MacPaint", Paint(Repeat(kWhiteRow, 11)), 1518, 1518},
+      {"MacPaint", Paint(Times(11, kWhiteRow)), 1518, 1518},
   };
   for (const auto& c : cases) {
-    FIMatch match;
-    EXPECT_EQ(Walk(c.bytes, &match), c.id) << c.what;
+    const FIMatch match = Walk(c.bytes, "sample").first;
+    EXPECT_EQ(match.id, c.id) << c.what;
     EXPECT_EQ(match.check, c.check) << c.what;
   }
   // A fourth byte outside DB..FE is not handed to the marker walk.
-  FIMatch match;
-  Walk(Cat({B({0xFF, 0xD8, 0xFF, 0xC0}), Fill(40, 0x10)}), &match);
-  EXPECT_NE(match.check, 1535);
+  EXPECT_NE(Walk(Cat({B({0xFF, 0xD8, 0xFF, 0xC0}), Fill(40, 0x10)}), "sample").first.check, 1535);
 }
 
 }  // namespace

@@ -3,55 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "api/identify.h"
-#include "checks/checks.h"
-#include "fake_handle.h"
+#include "check_walk.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-// A zero-filled file of size bytes with little-endian values put in place.
-struct Image {
-  Bytes bytes;
-  explicit Image(size_t size) : bytes(size, 0) {}
-  Image& U32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    return *this;
-  }
-  Image& U16(size_t at, uint16_t v) {
-    bytes[at] = static_cast<uint8_t>(v);
-    bytes[at + 1] = static_cast<uint8_t>(v >> 8);
-    return *this;
-  }
-};
-
-FormatId RunCheck(FICheckFn check, FakeHandle& file) {
-  FIReader* reader = FIReaderCreate(file.handle());
-  FormatId id = check(reader);
-  if (!file.refuse_seek) {
-    EXPECT_EQ(FIReaderSeek(reader, 0, 0), 0);
-    EXPECT_EQ(FIGetByte(reader), file.data.empty() ? -1 : file.data[0]);
-  }
-  FIReaderDestroy(reader);
-  return id;
-}
-
-FormatId RunCheck(FICheckFn check, const Bytes& bytes) {
-  FakeHandle file(bytes);
-  return RunCheck(check, file);
-}
-
-// The walk over a file of the given name: the identification and the check that gave it.
-std::pair<FormatId, uint16_t> Walk(const Bytes& bytes, const std::string& name) {
-  FakeHandle file(bytes, name);
-  FIMatch match;
-  FIIdOptions options;
-  options.match = &match;
-  FormatId id = 0;
-  FIIdentify(file.handle(), 0, &id, options);
-  return {id, match.check};
-}
 
 // Header -> record at 512 -> target at 1024, whose back pointer is back.
 Bytes ForwardChain(uint32_t back) {
@@ -88,9 +42,7 @@ TEST(LinkedRecords, TargetMustPointBack) {
   int row = 0;
   for (const auto& [bytes, id] : cases) {
     EXPECT_EQ(RunCheck(FICheckLinkedRecords, bytes), id) << row;
-    if (id != 0) {
-      EXPECT_EQ(Walk(bytes, "a.rbf"), std::make_pair(id, uint16_t{1210})) << row;
-    }
+    ExpectWalkThrough(1210, bytes, id, std::to_string(row), "a.rbf");
     ++row;
   }
 }
@@ -141,9 +93,8 @@ TEST(SentinelEntries, SentinelInAnEntryBelow504) {
   for (const auto& c : cases) {
     Bytes bytes = with_sentinel(c.size, c.at);
     EXPECT_EQ(RunCheck(FICheckSentinelEntries, bytes), c.id) << c.size << " " << c.at;
-    if (c.id != 0) {
-      EXPECT_EQ(Walk(bytes, "a.rbf"), std::make_pair(c.id, uint16_t{1213})) << c.size << " " << c.at;
-    }
+    ExpectWalkThrough(1213, bytes, c.id, std::to_string(c.size) + " " + std::to_string(c.at),
+                      "a.rbf");
   }
 
   Bytes almost = with_sentinel(1024, 24);
@@ -172,7 +123,7 @@ TEST(SentinelEntries, SizeIsNotTestedWhenTheEndCannotBeFound) {
   b[24] = 0xFF, b[25] = 0xFF, b[26] = 0xFF, b[27] = 0x7F;
   FakeHandle file(b);
   file.ops.seek = RefuseEndSeek;
-  EXPECT_EQ(RunCheck(FICheckSentinelEntries, file), 1213);
+  EXPECT_EQ(RunCheckOn(FICheckSentinelEntries, file), 1213);
 }
 
 TEST(LinkedRecordChecks, RefusedSeeksGiveZero) {
@@ -181,21 +132,18 @@ TEST(LinkedRecordChecks, RefusedSeeksGiveZero) {
   const std::pair<FICheckFn, Bytes> cases[] = {{FICheckLinkedRecords, ForwardChain(0x201)},
                                                {FICheckSentinelEntries, sentinel}};
   for (const auto& [check, bytes] : cases) {
-    FakeHandle file(bytes);
-    file.refuse_seek = true;
-    EXPECT_EQ(RunCheck(check, file), 0);
+    EXPECT_EQ(RunCheckRefusing(check, bytes, &FakeHandle::refuse_seek), 0);
   }
 }
 
 TEST(LinkedRecordChecks, ThroughTheWalkOnlyWithTheExtension) {
   Bytes sentinel(1024, 0);
   sentinel[36] = 0xFF, sentinel[37] = 0xFF, sentinel[38] = 0xFF, sentinel[39] = 0x7F;
-  const std::pair<FormatId, uint16_t> linked{1210, 1210}, entries{1213, 1213};
-  EXPECT_EQ(Walk(ForwardChain(0x201), "data.rbf"), linked);
-  EXPECT_EQ(Walk(AlternativeHeader(0x101), "DATA.RBF"), linked);
-  EXPECT_EQ(Walk(sentinel, "data.rbf"), entries);
-  EXPECT_NE(Walk(ForwardChain(0x201), "data.rbx").first, 1210);
-  EXPECT_NE(Walk(sentinel, "data").first, 1213);
+  ExpectWalkThrough(1210, ForwardChain(0x201), 1210, {}, "data.rbf");
+  ExpectWalkThrough(1210, AlternativeHeader(0x101), 1210, {}, "DATA.RBF");
+  ExpectWalkThrough(1213, sentinel, 1213, {}, "data.rbf");
+  EXPECT_NE(Walk(ForwardChain(0x201), "data.rbx").first.id, 1210);
+  EXPECT_NE(Walk(sentinel, "data").first.id, 1213);
 }
 
 }  // namespace

@@ -1,44 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "api/identify.h"
-#include "checks/checks.h"
-#include "fake_handle.h"
+#include "check_walk.h"
 #include "sig/interpreter.h"
 
 namespace {
-
-// Runs one check over bytes, then makes sure the reader is still usable.
-FormatId RunCheck(FICheckFn check, const std::string& bytes) {
-  FakeHandle file(bytes);
-  FIReader* reader = FIReaderCreate(file.handle());
-  FormatId id = check(reader);
-  EXPECT_EQ(FIReaderSeek(reader, 0, 0), 0);
-  EXPECT_EQ(FIGetByte(reader), bytes.empty() ? -1 : static_cast<uint8_t>(bytes[0]));
-  FIReaderDestroy(reader);
-  return id;
-}
-
-// The full table walk: the identification, and the record and check that gave it.
-FIMatch Walk(const std::string& bytes) {
-  FakeHandle file(bytes);
-  FIMatch match;
-  FIIdOptions options;
-  options.match = &match;
-  FormatId id = 0;
-  FIIdentify(file.handle(), 0, &id, options);
-  match.id = id;
-  return match;
-}
-
-// size bytes of '.', with each piece placed at its offset.
-std::string Place(size_t size, std::initializer_list<std::pair<size_t, std::string>> pieces) {
-  std::string s(size, '.');
-  for (const auto& [at, text] : pieces) s.replace(at, text.size(), text);
-  return s;
-}
 
 struct BarCase {
   const char* what;
@@ -48,20 +15,22 @@ struct BarCase {
 
 TEST(BarMarkers, MarkersWithinTheHundredBytesFromTheStart) {
   const BarCase cases[] = {
-      {"markers from 125", Place(220, {{125, "|N"}, {150, "@"}, {200, "|O"}}), 1021, 1077},
+      {"markers from 125", Lay(220, '.', {{125, "|N"}, {150, "@"}, {200, "|O"}}), 1021, 1077},
       {"one byte short of the window from 120",
-       Place(219, {{125, "|N"}, {150, "@"}, {200, "|O"}}), 0, 1077},
-      {"|O as the last two bytes from 120", Place(220, {{120, "|N@"}, {218, "|O"}}), 1021, 0},
-      {"|O crossing the end of the window from 120", Place(240, {{120, "|N@"}, {219, "|O"}}), 0, 0},
-      {"|N at 118 is before the window of 1021", Place(240, {{118, "|N"}, {130, "@|O"}}), 0, 1077},
-      {"|O as the last two bytes from 118", Place(218, {{118, "|N@"}, {216, "|O"}}), 0, 1077},
-      {"markers complete, then any bytes", Place(300, {{130, "|N@|O|N||"}}), 1021, 1077},
-      {"bar, bar, N", Place(240, {{130, "||N@|O"}}), 0, 0},
-      {"bar, space, N", Place(240, {{130, "| N@|O"}}), 0, 0},
-      {"bar, bar, O after @", Place(240, {{130, "|N@||O"}}), 0, 0},
-      {"bar, other, O after @", Place(240, {{130, "|N@|xO|O"}}), 1021, 1077},
-      {"|O before @", Place(240, {{130, "|N|O@"}}), 0, 0},
-      {"@ before |N", Place(240, {{130, "@|N|O"}}), 0, 0},
+       Lay(219, '.', {{125, "|N"}, {150, "@"}, {200, "|O"}}), 0, 1077},
+      {"|O as the last two bytes from 120", Lay(220, '.', {{120, "|N@"}, {218, "|O"}}), 1021, 0},
+      {"|O crossing the end of the window from 120",
+       Lay(240, '.', {{120, "|N@"}, {219, "|O"}}), 0, 0},
+      {"|N at 118 is before the window of 1021",
+       Lay(240, '.', {{118, "|N"}, {130, "@|O"}}), 0, 1077},
+      {"|O as the last two bytes from 118", Lay(218, '.', {{118, "|N@"}, {216, "|O"}}), 0, 1077},
+      {"markers complete, then any bytes", Lay(300, '.', {{130, "|N@|O|N||"}}), 1021, 1077},
+      {"bar, bar, N", Lay(240, '.', {{130, "||N@|O"}}), 0, 0},
+      {"bar, space, N", Lay(240, '.', {{130, "| N@|O"}}), 0, 0},
+      {"bar, bar, O after @", Lay(240, '.', {{130, "|N@||O"}}), 0, 0},
+      {"bar, other, O after @", Lay(240, '.', {{130, "|N@|xO|O"}}), 1021, 1077},
+      {"|O before @", Lay(240, '.', {{130, "|N|O@"}}), 0, 0},
+      {"@ before |N", Lay(240, '.', {{130, "@|N|O"}}), 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RunCheck(FICheckBarMarkers1021, c.bytes), c.id1021) << c.what;
@@ -71,13 +40,13 @@ TEST(BarMarkers, MarkersWithinTheHundredBytesFromTheStart) {
 
 TEST(BarMarkers, ThroughTheWalk) {
   // Record 306 wants "t" 00 at 0 and "@" 00 at 118 before check 1021.
-  std::string markers = Place(240, {{0, std::string("t\0", 2)}, {118, std::string("@\0", 2)},
-                                    {130, "|N"}, {160, "@"}, {190, "|O"}});
-  FIMatch m = Walk(markers);
+  std::string markers = Lay(240, '.', {{0, std::string("t\0", 2)}, {118, std::string("@\0", 2)},
+                                       {130, "|N"}, {160, "@"}, {190, "|O"}});
+  FIMatch m = Walk(markers).first;
   EXPECT_EQ(m.id, 1021);
   EXPECT_EQ(m.check, 1021);
   // Record 307 wants "|N" at 118 before check 1077.
-  m = Walk(Place(240, {{118, "|N"}, {160, "@"}, {190, "|O"}}));
+  m = Walk(Lay(240, '.', {{118, "|N"}, {160, "@"}, {190, "|O"}})).first;
   EXPECT_EQ(m.id, 1077);
   EXPECT_EQ(m.check, 1077);
 }
@@ -101,14 +70,14 @@ TEST(EscapeHeader, EscapeBracketZerosThenOneDollarK) {
   for (const auto& [bytes, id] : cases) {
     EXPECT_EQ(RunCheck(FICheckEscapeHeader, bytes), id) << bytes;
     if (id != 0) {
-      EXPECT_EQ(Walk(bytes).id, id) << bytes;
+      EXPECT_EQ(Walk(bytes).first.id, id) << bytes;
     }
   }
 }
 
 TEST(EscapeHeader, ThroughTheWalk) {
   for (const char* bytes : {"\x1B[1$K", "\x1B[0001$K"}) {
-    FIMatch m = Walk(bytes);
+    FIMatch m = Walk(bytes).first;
     EXPECT_EQ(m.id, 1019) << bytes;
     EXPECT_EQ(m.check, 1019) << bytes;
   }
@@ -147,7 +116,7 @@ TEST(VerStyHeader, RegisteredForRecordsThatNameIt) {
 
 TEST(VerStyHeader, TheBuiltInTableAnswersTheseFilesWithoutTheCheck) {
   // Record 111 answers 1057 for any file that begins "[ver]" CR LF.
-  FIMatch m = Walk("[ver]\r\n4.0\r\n[sty]\r\n");
+  FIMatch m = Walk("[ver]\r\n4.0\r\n[sty]\r\n").first;
   EXPECT_EQ(m.id, 1057);
   EXPECT_EQ(m.record, 111);
   EXPECT_EQ(m.check, 0);
@@ -155,17 +124,13 @@ TEST(VerStyHeader, TheBuiltInTableAnswersTheseFilesWithoutTheCheck) {
 
 TEST(MarkerChecks, RefusedSeeksGiveZero) {
   const std::pair<FICheckFn, std::string> cases[] = {
-      {FICheckBarMarkers1021, Place(220, {{125, "|N@|O"}})},
-      {FICheckBarMarkers1077, Place(220, {{125, "|N@|O"}})},
+      {FICheckBarMarkers1021, Lay(220, '.', {{125, "|N@|O"}})},
+      {FICheckBarMarkers1077, Lay(220, '.', {{125, "|N@|O"}})},
       {FICheckEscapeHeader, "\x1B[1$K"},
       {FICheckVerStyHeader, "[ver]\r\n14\r\n[sty]\r\n"},
   };
   for (const auto& [check, bytes] : cases) {
-    FakeHandle file(bytes);
-    file.refuse_seek = true;
-    FIReader* reader = FIReaderCreate(file.handle());
-    EXPECT_EQ(check(reader), 0);
-    FIReaderDestroy(reader);
+    EXPECT_EQ(RunCheckRefusing(check, bytes, &FakeHandle::refuse_seek), 0);
   }
 }
 

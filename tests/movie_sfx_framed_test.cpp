@@ -7,30 +7,11 @@
 
 namespace {
 
-struct Case {
-  const char* what;
-  std::string bytes;
-  FormatId id;
-};
-
-std::string Be32(uint32_t v) {
-  return Bytes({static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xFF),
-                static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)});
-}
-
-std::string Le32(uint32_t v) {
-  return Bytes({static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-                static_cast<int>((v >> 16) & 0xFF), static_cast<int>(v >> 24)});
-}
-
-std::string Be16(uint16_t v) { return Bytes({v >> 8, v & 0xFF}); }
-std::string Le16(uint16_t v) { return Bytes({v & 0xFF, v >> 8}); }
-
 std::string Atom(const std::string& type, size_t body) {
   return Be32(static_cast<uint32_t>(8 + body)) + type + std::string(body, 'b');
 }
 
-const Case kMovieCases[] = {
+const TextCase kMovieCases[] = {
     {"mdat then moov", Atom("mdat", 8) + Atom("moov", 4), 1705},
     {"wide then mdat", Atom("wide", 0) + Atom("mdat", 8), 1705},
     {"free then skip", Atom("free", 0) + Atom("skip", 0), 1705},
@@ -49,22 +30,9 @@ const Case kMovieCases[] = {
     {"empty file", "", 0},
 };
 
-TEST(QuickTime, Cases) {
-  for (const Case& c : kMovieCases) EXPECT_EQ(RunCheck(FICheckQuickTime, c.bytes), c.id) << c.what;
-}
+TEST(QuickTime, Cases) { ExpectCheck(FICheckQuickTime, kMovieCases); }
 
-TEST(QuickTime, ThroughTheWalk) {
-  for (const Case& c : kMovieCases) {
-    if (c.bytes.empty()) continue;
-    WalkResult walk = Walk(c.bytes);
-    if (c.id != 0) {
-      EXPECT_EQ(walk.first.id, c.id) << c.what;
-      EXPECT_EQ(walk.first.check, 1705) << c.what;
-    } else {
-      EXPECT_FALSE(walk.CheckAnswers(1705)) << c.what;
-    }
-  }
-}
+TEST(QuickTime, ThroughTheWalk) { ExpectWalkThrough(1705, kMovieCases); }
 
 // An executable of size bytes, zero-filled, with the pieces laid over it.
 std::string Executable(size_t size, std::initializer_list<std::pair<size_t, std::string>> pieces) {
@@ -86,7 +54,7 @@ std::string WithCentralDirectory(size_t comment) {
   return s;
 }
 
-const Case kSfxCases[] = {
+const TextCase kSfxCases[] = {
     {"at 12784", Executable(16000, {{12784, kLocal}}), 1803},
     {"other bytes at 12784, the header at 15512",
      Executable(16000, {{12784, "PK\x05\x06"}, {15512, kLocal}}), 1803},
@@ -108,21 +76,10 @@ const Case kSfxCases[] = {
     {"empty file", "", 0},
 };
 
-TEST(ZipSfx, Cases) {
-  for (const Case& c : kSfxCases) EXPECT_EQ(RunCheck(FICheckZipSfx, c.bytes), c.id) << c.what;
-}
+TEST(ZipSfx, Cases) { ExpectCheck(FICheckZipSfx, kSfxCases); }
 
 TEST(ZipSfx, ThroughTheWalk) {
-  for (const Case& c : kSfxCases) {
-    if (c.bytes.empty()) continue;
-    WalkResult walk = Walk(c.bytes);
-    if (c.id != 0) {
-      EXPECT_EQ(walk.first.id, c.id) << c.what;
-      EXPECT_EQ(walk.first.check, 1803) << c.what;
-    } else {
-      EXPECT_FALSE(walk.CheckAnswers(1803)) << c.what;
-    }
-  }
+  ExpectWalkThrough(1803, kSfxCases);
   // A plain archive is answered before the check (which would take it too,
   // through the word 0 at offset 100); an executable without one after it.
   WalkResult zip = Walk(kLocal + Lay(16000, '\0', {}));
@@ -142,7 +99,7 @@ std::string Framed(std::initializer_list<uint16_t> lengths, size_t size = 0) {
   return s;
 }
 
-const Case kFramedCases[] = {
+const TextCase kFramedCases[] = {
     {"10, 20, 30, 40", Framed({10, 20, 30, 40}), 1018},
     {"fourth trailing word changed",
      [] {
@@ -151,12 +108,12 @@ const Case kFramedCases[] = {
        return s;
      }(),
      0},
-    {"first record of length 0", Bytes({0, 0}) + Lay(100, 'x', {}), 0},
+    {"first record of length 0", Chars({0, 0}) + Lay(100, 'x', {}), 0},
     // Trailing word of the fourth record at 2048, then one byte further.
     {"fourth trailing word at 2048", Framed({10, 20, 30, 1990}), 1018},
     {"fourth trailing word at 2049", Framed({10, 20, 30, 1991}), 0},
-    {"fourth record starting at 2048", Framed({10, 20, 2018}) + Bytes({0, 2}), 1018},
-    {"fourth record starting at 2050", Framed({10, 20, 2020}) + Bytes({0, 2}), 0},
+    {"fourth record starting at 2048", Framed({10, 20, 2018}) + Chars({0, 2}), 1018},
+    {"fourth record starting at 2050", Framed({10, 20, 2020}) + Chars({0, 2}), 0},
     // The second record is 0xFFFA long: its trailing word wraps to offset 2,
     // and the third record starts at (10 + 0xFFFA) mod 65536 = 4.
     {"positions wrap at 65536",
@@ -169,31 +126,14 @@ const Case kFramedCases[] = {
     {"empty file", "", 0},
 };
 
-TEST(FramedRecords, Cases) {
-  for (const Case& c : kFramedCases)
-    EXPECT_EQ(RunCheck(FICheckFramedRecords, c.bytes), c.id) << c.what;
-}
+TEST(FramedRecords, Cases) { ExpectCheck(FICheckFramedRecords, kFramedCases); }
 
-TEST(FramedRecords, ThroughTheWalk) {
-  for (const Case& c : kFramedCases) {
-    if (c.bytes.empty()) continue;
-    WalkResult walk = Walk(c.bytes);
-    if (c.id != 0) {
-      EXPECT_EQ(walk.first.id, c.id) << c.what;
-      EXPECT_EQ(walk.first.check, 1018) << c.what;
-    } else {
-      EXPECT_FALSE(walk.CheckAnswers(1018)) << c.what;
-    }
-  }
-}
+TEST(FramedRecords, ThroughTheWalk) { ExpectWalkThrough(1018, kFramedCases); }
 
 TEST(LengthChecks, RefusedSeekGivesNothing) {
   for (FICheckFn check : {FICheckQuickTime, FICheckZipSfx, FICheckFramedRecords}) {
-    FakeHandle file(Framed({10, 20, 30, 40}, 20000));
-    FIReader* reader = FIReaderCreate(file.handle());
-    file.refuse_seek = true;
-    EXPECT_EQ(check(reader), 0);
-    FIReaderDestroy(reader);
+    EXPECT_EQ(RunCheckRefusing(check, Framed({10, 20, 30, 40}, 20000), &FakeHandle::refuse_seek),
+              0);
   }
 }
 

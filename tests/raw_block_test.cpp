@@ -1,12 +1,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "check_walk.h"
 #include "checks/raw_block.h"
-#include "raw_check_support.h"
 
 namespace {
-
-using namespace rawcheck;
 
 // ---- Fax code sequences -------------------------------------------------
 
@@ -324,14 +322,7 @@ TEST(ItemGroups, ChainsOfItems) {
 
 // ---- What all raw scanners share ------------------------------------------
 
-struct RawCase {
-  const char* what;
-  FICheckFn check;
-  Bytes bytes;
-  FormatId id;
-};
-
-std::vector<RawCase> RawCases() {
+std::vector<ScanCase> RawCases() {
   return {
       {"fax", FICheckFaxCodes, Bits().WhiteLine().WhiteLine().Pack(100), 1505},
       {"tar", FICheckTarHeader, TarHeader("hello.txt"), 1807},
@@ -341,27 +332,23 @@ std::vector<RawCase> RawCases() {
 }
 
 TEST(RawScanners, ReadFromTheStartWhereverTheReaderStands) {
-  for (const RawCase& c : RawCases()) {
+  for (const ScanCase& c : RawCases()) {
     EXPECT_EQ(RunCheck(c.check, c.bytes), c.id) << c.what;
-    EXPECT_EQ(RunCheck(c.check, c.bytes, 3), c.id) << c.what << " with the reader at 3";
+    EXPECT_EQ(RunCheckFrom(c.check, c.bytes, 3), c.id) << c.what << " with the reader at 3";
   }
 }
 
 TEST(RawScanners, RefusedSeekOrReadAnswersZero) {
-  for (const RawCase& c : RawCases()) {
-    FakeHandle no_seek(c.bytes);
-    no_seek.refuse_seek = true;
-    EXPECT_EQ(RunCheckOn(c.check, no_seek), 0) << c.what;
-    FakeHandle no_read(c.bytes);
-    no_read.refuse_read = true;
-    EXPECT_EQ(RunCheckOn(c.check, no_read), 0) << c.what;
+  for (const ScanCase& c : RawCases()) {
+    EXPECT_EQ(RunCheckRefusing(c.check, c.bytes, &FakeHandle::refuse_seek), 0) << c.what;
+    EXPECT_EQ(RunCheckRefusing(c.check, c.bytes, &FakeHandle::refuse_read), 0) << c.what;
   }
 }
 
 TEST(RawScanners, OneReadJudgedAsDelivered) {
   // Each scanner makes one raw read and judges what it delivered: a handle
   // that delivers short reads gives the answer for the delivered prefix.
-  for (const RawCase& c : RawCases()) {
+  for (const ScanCase& c : RawCases()) {
     for (uint32_t cap : {3u, 21u, 200u, 800u}) {
       FakeHandle file(c.bytes);
       file.max_read = cap;
@@ -378,7 +365,7 @@ TEST(RawScanners, OneReadJudgedAsDelivered) {
 TEST(RawScanners, TheReaderStaysUsable) {
   Bytes data(6000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 256);
-  for (const RawCase& c : RawCases()) {
+  for (const ScanCase& c : RawCases()) {
     FakeHandle file(data);
     FIReader* reader = FIReaderCreate(file.handle());
     ASSERT_EQ(FIGetByte(reader), data[0]);
@@ -397,18 +384,22 @@ TEST(RawScanners, TheReaderStaysUsable) {
 // ---- Through the table walk -------------------------------------------------
 
 TEST(RawScannersWalk, AnswersThroughTheTable) {
-  FIMatch match;
-  EXPECT_EQ(Walk(Bits().WhiteLine().WhiteLine().Pack(100), &match), 1505);
+  FIMatch match = Walk(Bits().WhiteLine().WhiteLine().Pack(100), "sample").first;
+  EXPECT_EQ(match.id, 1505);
   EXPECT_EQ(match.check, 1505);
-  EXPECT_EQ(Walk(Cat({TarHeader("hello.txt"), Fill(1024, 0)}), &match), 1807);
+  match = Walk(Cat({TarHeader("hello.txt"), Fill(1024, 0)}), "sample").first;
+  EXPECT_EQ(match.id, 1807);
   EXPECT_EQ(match.check, 1807);
-  EXPECT_EQ(Walk(Placed(LhaHeader(1), 700, 3000), &match), 1814);
+  match = Walk(Placed(LhaHeader(1), 700, 3000), "sample").first;
+  EXPECT_EQ(match.id, 1814);
   EXPECT_EQ(match.check, 1814) << "before the record for MZ executables";
-  EXPECT_EQ(Walk(B({0x02, 0x02, 0x02, 0x7E}), &match), 1570);
+  match = Walk(B({0x02, 0x02, 0x02, 0x7E}), "sample").first;
+  EXPECT_EQ(match.id, 1570);
   EXPECT_EQ(match.check, 1570);
   // A plain archive with its header at offset 0 is claimed by the record in
   // front of the check.
-  EXPECT_EQ(Walk(LhaHeader(1), &match), 1813);
+  match = Walk(LhaHeader(1), "sample").first;
+  EXPECT_EQ(match.id, 1813);
   EXPECT_EQ(match.check, 0);
 }
 

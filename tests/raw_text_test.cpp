@@ -1,11 +1,9 @@
 #include <cstring>
 
+#include "check_walk.h"
 #include "checks/raw_block.h"
-#include "raw_check_support.h"
 
 namespace {
-
-using namespace rawcheck;
 
 // ---- X bitmaps --------------------------------------------------------------
 
@@ -189,14 +187,7 @@ TEST(Iges, LongStartSectionIsReadToItsEnd) {
 
 // ---- What the raw text scanners share -----------------------------------------
 
-struct RawCase {
-  const char* what;
-  FICheckFn check;
-  Bytes bytes;
-  FormatId id;
-};
-
-std::vector<RawCase> RawTextCases() {
+std::vector<ScanCase> RawTextCases() {
   return {
       {"xbm", FICheckXBitmap, T(kBitmap), 1571},
       {"xpm", FICheckXPixmap, T("/* XPM */\nstatic char * a[] = {\n"), 1572},
@@ -205,15 +196,11 @@ std::vector<RawCase> RawTextCases() {
 }
 
 TEST(RawTextScanners, FromTheStartAndNeverOnFailedRawAccess) {
-  for (const RawCase& c : RawTextCases()) {
+  for (const ScanCase& c : RawTextCases()) {
     EXPECT_EQ(RunCheck(c.check, c.bytes), c.id) << c.what;
-    EXPECT_EQ(RunCheck(c.check, c.bytes, 5), c.id) << c.what << " with the reader at 5";
-    FakeHandle no_seek(c.bytes);
-    no_seek.refuse_seek = true;
-    EXPECT_EQ(RunCheckOn(c.check, no_seek), 0) << c.what;
-    FakeHandle no_read(c.bytes);
-    no_read.refuse_read = true;
-    EXPECT_EQ(RunCheckOn(c.check, no_read), 0) << c.what;
+    EXPECT_EQ(RunCheckFrom(c.check, c.bytes, 5), c.id) << c.what << " with the reader at 5";
+    EXPECT_EQ(RunCheckRefusing(c.check, c.bytes, &FakeHandle::refuse_seek), 0) << c.what;
+    EXPECT_EQ(RunCheckRefusing(c.check, c.bytes, &FakeHandle::refuse_read), 0) << c.what;
   }
 }
 
@@ -251,8 +238,8 @@ TEST(RawTextScannersWalk, AnswersThroughTheTable) {
       {"iges, no separator", T(Lines({Line('S', 1), Line('G', 1)}, "")), 1569, 1569},
   };
   for (const auto& c : cases) {
-    FIMatch match;
-    EXPECT_EQ(Walk(c.bytes, &match), c.id) << c.what;
+    const FIMatch match = Walk(c.bytes, "sample").first;
+    EXPECT_EQ(match.id, c.id) << c.what;
     EXPECT_EQ(match.check, c.check) << c.what;
   }
 }

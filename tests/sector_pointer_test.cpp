@@ -1,54 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <initializer_list>
+#include <string>
 #include <vector>
 
-#include "checks/checks.h"
-#include "fake_handle.h"
+#include "check_walk.h"
 
 namespace {
-
-// A file image built from a size and bytes placed at offsets.
-struct Image {
-  std::vector<uint8_t> bytes;
-  explicit Image(size_t size = 0) : bytes(size, 0) {}
-  Image& At(size_t offset, std::initializer_list<uint8_t> b) {
-    if (bytes.size() < offset + b.size()) bytes.resize(offset + b.size());
-    std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    return *this;
-  }
-  Image& Size(size_t size) {
-    bytes.resize(size);
-    return *this;
-  }
-};
-
-// Runs one check over bytes and makes sure the reader is still usable after it.
-FormatId RunCheck(FICheckFn check, const std::vector<uint8_t>& bytes) {
-  FakeHandle file(bytes);
-  FIReader* reader = FIReaderCreate(file.handle());
-  EXPECT_NE(reader, nullptr);
-  if (reader == nullptr) return 0;
-  const FormatId id = check(reader);
-  EXPECT_EQ(FIReaderSeek(reader, 0, 0), 0);
-  EXPECT_EQ(FIGetByte(reader), bytes.empty() ? -1 : bytes[0]);
-  FIReaderDestroy(reader);
-  return id;
-}
-
-FormatId Walk(const std::vector<uint8_t>& bytes) {
-  FakeHandle file(bytes);
-  FormatId id = 0;
-  EXPECT_EQ(FIIdHandle(file.handle(), 0, &id), 0);
-  return id;
-}
-
-struct Case {
-  const char* what;
-  Image file;
-  FormatId expected;
-};
 
 // ---- FISkipBytes ----
 
@@ -101,7 +58,7 @@ Image SectorLevel4() {
 }
 
 TEST(SectorDoc, HeaderFieldsAndMarker) {
-  const Case cases[] = {
+  const ImageCase cases[] = {
       {"plain level-0 header", SectorBase(), 1006},
       {"letter at 467", SectorBase().At(467, {'Q'}), 1007},
       {"letter A at 467", SectorBase().At(467, {'A'}), 1007},
@@ -138,7 +95,7 @@ TEST(SectorDoc, HeaderFieldsAndMarker) {
       {"level 4 file ends inside the word", SectorLevel4().Size(513), 0},
       {"empty file", Image(), 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(RunCheck(FICheckSectorDoc, c.file.bytes), c.expected) << c.what;
+  ExpectCheck(FICheckSectorDoc, cases);
 }
 
 TEST(SectorDoc, SectorNumbersReachFarIntoTheFile) {
@@ -165,22 +122,17 @@ TEST(SectorDoc, LevelFourWordIsSigned) {
 }
 
 TEST(SectorDoc, RefusedSeekGivesNothing) {
-  FakeHandle file(SectorBase().bytes);
-  file.refuse_seek = true;
-  FIReader* reader = FIReaderCreate(file.handle());
-  ASSERT_NE(reader, nullptr);
-  EXPECT_EQ(FICheckSectorDoc(reader), 0);
-  FIReaderDestroy(reader);
+  EXPECT_EQ(RunCheckRefusing(FICheckSectorDoc, SectorBase().bytes, &FakeHandle::refuse_seek), 0);
 }
 
 TEST(SectorDoc, FullWalk) {
   // Record 68 hands every file not claimed before it to this check.
-  EXPECT_EQ(Walk(SectorBase().bytes), 1006);
-  EXPECT_EQ(Walk(SectorBase().At(467, {'Q'}).bytes), 1007);
-  EXPECT_EQ(Walk(SectorLevel4().At(468, {1, 2, 3, 4}).At(508, {255}).bytes), 1039);
+  EXPECT_EQ(Walk(SectorBase().bytes).first.id, 1006);
+  EXPECT_EQ(Walk(SectorBase().At(467, {'Q'}).bytes).first.id, 1007);
+  EXPECT_EQ(Walk(SectorLevel4().At(468, {1, 2, 3, 4}).At(508, {255}).bytes).first.id, 1039);
   Image far = SectorBase();
   far.At(512, {200}).At(1538, {0, 0, 0}).At(200 * 512 + 2, {0xFF, 0x03, 0xB3});
-  EXPECT_EQ(Walk(far.bytes), 1006);
+  EXPECT_EQ(Walk(far.bytes).first.id, 1006);
 }
 
 // ---- check 1041 ----
@@ -200,7 +152,7 @@ Image EntryTable(uint16_t code, int index, uint16_t kind, uint32_t offset) {
 }
 
 TEST(EntryTableDoc, TableAndOffset) {
-  const Case cases[] = {
+  const ImageCase cases[] = {
       {"130 entries, offset 0x10", EntryTable(0x0082, 0, 456, 0x10), 1041},
       {"no marker at the offset", EntryTable(0x0082, 0, 456, 0x10).At(1840, {0xB2}), 0},
       {"last of 130 entries", EntryTable(0x0082, 129, 456, 0), 1041},
@@ -219,8 +171,7 @@ TEST(EntryTableDoc, TableAndOffset) {
       {"file ends inside the entry table", EntryTable(0x0082, 129, 456, 0).Size(1000), 0},
       {"empty file", Image(), 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(RunCheck(FICheckEntryTableDoc, c.file.bytes), c.expected) << c.what;
+  ExpectCheck(FICheckEntryTableDoc, cases);
 }
 
 TEST(EntryTableDoc, OtherEntriesAreSkippedWhole) {
@@ -244,8 +195,8 @@ TEST(EntryTableDoc, OffsetCutOffByTheEndOfTheFile) {
 
 TEST(EntryTableDoc, FullWalk) {
   // Record 69, right after check 1007 (which the table's zeros at 508 stop).
-  EXPECT_EQ(Walk(EntryTable(0x0082, 0, 456, 0x10).bytes), 1041);
-  EXPECT_EQ(Walk(EntryTable(0x0100, 200, 456, 0x77).bytes), 1041);
+  EXPECT_EQ(Walk(EntryTable(0x0082, 0, 456, 0x10).bytes).first.id, 1041);
+  EXPECT_EQ(Walk(EntryTable(0x0100, 200, 456, 0x77).bytes).first.id, 1041);
 }
 
 }  // namespace

@@ -8,14 +8,6 @@
 
 namespace {
 
-struct Case {
-  const char* what;
-  std::string bytes;
-  FormatId id;
-};
-
-std::string Le16(uint16_t v) { return Bytes({v & 0xFF, v >> 8}); }
-
 struct Rec {
   uint16_t opcode, length;
 };
@@ -23,8 +15,8 @@ struct Rec {
 // 00 00 02 00, the version word, then records with bodies of their stated
 // length (or of body bytes, when given).
 std::string Worksheet(std::initializer_list<Rec> records, int last_body = -1,
-                      std::string version = Bytes({0x07, 0x04})) {
-  std::string s = Bytes({0, 0, 2, 0}) + version;
+                      std::string version = Chars({0x07, 0x04})) {
+  std::string s = Chars({0, 0, 2, 0}) + version;
   size_t i = 0;
   for (const Rec& r : records) {
     size_t body = (++i == records.size() && last_body >= 0) ? last_body : r.length;
@@ -33,7 +25,7 @@ std::string Worksheet(std::initializer_list<Rec> records, int last_body = -1,
   return s;
 }
 
-const Case kWorksheetCases[] = {
+const TextCase kWorksheetCases[] = {
     {"6, 2, 3 and two others", Worksheet({{6, 8}, {2, 1}, {3, 1}, {0x20, 2}, {0x21, 0}}), 1416},
     {"opcode 6 of length 9", Worksheet({{6, 9}, {2, 1}, {3, 1}, {0x20, 2}, {0x21, 0}}), 0},
     {"only 6 and 0x4B", Worksheet({{6, 8}, {0x4B, 3}, {0x4B, 3}, {6, 8}, {0x4B, 0}}), 0},
@@ -51,33 +43,24 @@ const Case kWorksheetCases[] = {
     {"a length of 0xFFFF", Worksheet({{6, 8}, {2, 1}, {3, 1}, {0x20, 0xFFFF}, {0x21, 0}}, -1), 0},
     {"four records only", Worksheet({{6, 8}, {2, 1}, {3, 1}, {0x20, 2}}), 0},
     {"end of data inside the fifth length", Worksheet({{6, 8}, {2, 1}, {3, 1}, {0x20, 2}}) +
-                                                Bytes({0x21, 0, 0}),
+                                                Chars({0x21, 0, 0}),
      0},
     // The last body is sought over, not read: it may run past the end.
     {"fifth body past the end", Worksheet({{6, 8}, {2, 1}, {3, 1}, {0x20, 2}, {0x21, 100}}, 3),
      1416},
-    {"version word only", Bytes({0, 0, 2, 0, 7, 4}), 0},
+    {"version word only", Chars({0, 0, 2, 0, 7, 4}), 0},
 };
 
 TEST(WorksheetRecords, Cases) {
   // The record has matched 00 00 02 00: the check reads on from offset 4.
-  for (const Case& c : kWorksheetCases)
-    EXPECT_EQ(RunCheck(FICheckWorksheetRecords, c.bytes, 4), c.id) << c.what;
+  ExpectCheck(FICheckWorksheetRecords, kWorksheetCases, 4);
 }
 
 TEST(WorksheetRecords, ThroughTheWalk) {
-  for (const Case& c : kWorksheetCases) {
-    WalkResult walk = Walk(c.bytes);
-    if (c.id != 0) {
-      EXPECT_EQ(walk.first.id, c.id) << c.what;
-      EXPECT_EQ(walk.first.check, 1416) << c.what;
-    } else {
-      EXPECT_FALSE(walk.CheckAnswers(1416)) << c.what;
-    }
-  }
+  ExpectWalkThrough(1416, kWorksheetCases);
   // A version word that the table names is answered by its own record.
   WalkResult named =
-      Walk(Worksheet({{6, 8}, {2, 1}, {3, 1}, {0x20, 2}, {0x21, 0}}, -1, Bytes({0x04, 0x04})));
+      Walk(Worksheet({{6, 8}, {2, 1}, {3, 1}, {0x20, 2}, {0x21, 0}}, -1, Chars({0x04, 0x04})));
   EXPECT_EQ(named.first.id, 1401);
   EXPECT_EQ(named.first.check, 0);
   EXPECT_TRUE(named.CheckAnswers(1416));
@@ -92,13 +75,13 @@ TEST(WorksheetRecords, ThroughTheWalk) {
 // `at`.
 std::string FieldTable(uint16_t w, int count, int v, const std::vector<int>& types, int at = -1) {
   std::string s = Lay(at >= 0 ? at : (v >= 9 ? 120 : 88), '\0',
-                      {{0, Bytes({0x01})}, {2, Le16(w)}, {33, Bytes({count})}, {57, Bytes({v})},
-                       {62, Bytes({0x1F, 0x0F})}});
-  for (int type : types) s += Bytes({type, 10});
+                      {{0, Chars({0x01})}, {2, Le16(w)}, {33, Chars({count})}, {57, Chars({v})},
+                       {62, Chars({0x1F, 0x0F})}});
+  for (int type : types) s += Chars({type, 10});
   return s;
 }
 
-const Case kFieldCases[] = {
+const TextCase kFieldCases[] = {
     {"newer layout", FieldTable(0, 3, 9, {1, 12, 16}), 1217},
     {"older layout", FieldTable(0, 3, 8, {1, 12, 16}), 1206},
     {"older layout, word 0x0800", FieldTable(0x0800, 3, 8, {1, 12, 16}), 1207},
@@ -127,28 +110,16 @@ const Case kFieldCases[] = {
     {"descriptors cut short", FieldTable(0, 3, 8, {1, 2}), 0},
     // The size byte is skipped, not tested: the last one may be missing.
     {"last size byte missing", FieldTable(0, 2, 8, {1, 2}).substr(0, 91), 1206},
-    {"header ends at 33", Lay(33, '\0', {{0, Bytes({1})}}), 0},
+    {"header ends at 33", Lay(33, '\0', {{0, Chars({1})}}), 0},
 };
 
-TEST(FieldTable, Cases) {
-  for (const Case& c : kFieldCases) EXPECT_EQ(RunCheck(FICheckFieldTable, c.bytes), c.id) << c.what;
-}
+TEST(FieldTable, Cases) { ExpectCheck(FICheckFieldTable, kFieldCases); }
 
-TEST(FieldTable, ThroughTheWalk) {
-  for (const Case& c : kFieldCases) {
-    WalkResult walk = Walk(c.bytes);
-    if (c.id != 0) {
-      EXPECT_EQ(walk.first.id, c.id) << c.what;
-      EXPECT_EQ(walk.first.check, 1206) << c.what;
-    } else {
-      EXPECT_FALSE(walk.CheckAnswers(1206)) << c.what;
-    }
-  }
-}
+TEST(FieldTable, ThroughTheWalk) { ExpectWalkThrough(1206, kFieldCases); }
 
 // An xBase header of length h with the terminator 0D at `end` (default h - 1).
 std::string Xbase(int version, int month, int day, uint16_t h, char type = 'N', int end = -1) {
-  std::string s = Lay(h, ' ', {{0, Bytes({version, 0x60, month, day, 3, 0, 0, 0})},
+  std::string s = Lay(h, ' ', {{0, Chars({version, 0x60, month, day, 3, 0, 0, 0})},
                                {8, Le16(h)}, {10, std::string(22, '\0')},
                                {32, std::string("NAME\0\0\0\0\0\0\0", 11) + type}});
   size_t at = end >= 0 ? static_cast<size_t>(end) : h - 1u;
@@ -157,7 +128,7 @@ std::string Xbase(int version, int month, int day, uint16_t h, char type = 'N', 
   return s + "1  2  3  ";
 }
 
-const Case kXbaseCases[] = {
+const TextCase kXbaseCases[] = {
     {"other version", Xbase(0x30, 1, 1, 65), 1202},
     {"version 0x83", Xbase(0x83, 1, 1, 65), 1201},
     {"version 0x03", Xbase(0x03, 1, 1, 65), 1201},
@@ -180,34 +151,21 @@ const Case kXbaseCases[] = {
     {"terminator only at H", Xbase(0x03, 1, 1, 65, 'N', 65), 0},
     {"header length past the end", Xbase(0x03, 1, 1, 65).replace(8, 2, Le16(5000)), 0},
     {"ends inside the header length", Xbase(0x03, 1, 1, 65).substr(0, 9), 0},
-    {"ends before the day", Bytes({0x03, 0x60, 1}), 0},
+    {"ends before the day", Chars({0x03, 0x60, 1}), 0},
 };
 
 TEST(XbaseTable, Cases) {
-  for (const Case& c : kXbaseCases) EXPECT_EQ(RunCheck(FICheckXbaseTable, c.bytes), c.id) << c.what;
+  ExpectCheck(FICheckXbaseTable, kXbaseCases);
   for (char type : std::string("CDFLMN"))
     EXPECT_EQ(RunCheck(FICheckXbaseTable, Xbase(0x83, 5, 5, 97, type)), 1201) << type;
 }
 
-TEST(XbaseTable, ThroughTheWalk) {
-  for (const Case& c : kXbaseCases) {
-    WalkResult walk = Walk(c.bytes);
-    if (c.id != 0) {
-      EXPECT_EQ(walk.first.id, c.id) << c.what;
-      EXPECT_EQ(walk.first.check, 1201) << c.what;
-    } else {
-      EXPECT_FALSE(walk.CheckAnswers(1201)) << c.what;
-    }
-  }
-}
+TEST(XbaseTable, ThroughTheWalk) { ExpectWalkThrough(1201, kXbaseCases); }
 
 TEST(TableHeaders, RefusedSeekGivesNothing) {
   for (FICheckFn check : {FICheckFieldTable, FICheckXbaseTable}) {
-    FakeHandle file(FieldTable(0, 3, 9, {1, 12, 16}));
-    FIReader* reader = FIReaderCreate(file.handle());
-    file.refuse_seek = true;
-    EXPECT_EQ(check(reader), 0);
-    FIReaderDestroy(reader);
+    EXPECT_EQ(RunCheckRefusing(check, FieldTable(0, 3, 9, {1, 12, 16}), &FakeHandle::refuse_seek),
+              0);
   }
   // Check 1416 seeks forward past each body: a refused seek ends it.
   FakeHandle sheet(Worksheet({{6, 8}, {2, 1}, {3, 1}, {0x20, 2}, {0x21, 0}}));

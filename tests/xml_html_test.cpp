@@ -6,13 +6,7 @@
 
 namespace {
 
-struct Case {
-  const char* what;
-  std::string bytes;
-  FormatId id;
-};
-
-const Case kXmlCases[] = {
+const TextCase kXmlCases[] = {
     {"white space, declaration, element", "\r\n <?xml version='1.0'?>\n<doc/>", 1150},
     {"WML doctype", "<?xml version='1.0'?><!DOCTYPE WML PUBLIC 'x'>", 1151},
     {"comment passed over", "<!-- note --> <?xml version='1.0'?> <a>", 1150},
@@ -37,21 +31,10 @@ const Case kXmlCases[] = {
     {"empty file", "", 0},
 };
 
-TEST(Xml, Cases) {
-  for (const Case& c : kXmlCases) EXPECT_EQ(RunCheck(FICheckXml, c.bytes), c.id) << c.what;
-}
+TEST(Xml, Cases) { ExpectCheck(FICheckXml, kXmlCases); }
 
 TEST(Xml, ThroughTheWalk) {
-  for (const Case& c : kXmlCases) {
-    if (c.bytes.empty()) continue;
-    WalkResult walk = Walk(c.bytes);
-    if (c.id != 0) {
-      EXPECT_EQ(walk.first.id, c.id) << c.what;
-      EXPECT_EQ(walk.first.check, 1150) << c.what;
-    } else {
-      EXPECT_FALSE(walk.CheckAnswers(1150)) << c.what;
-    }
-  }
+  ExpectWalkThrough(1150, kXmlCases);
   // XHTML: the XML record stands before the HTML one.
   WalkResult xhtml = Walk("<?xml version='1.0'?>\n<html>\n<head>");
   EXPECT_EQ(xhtml.first.id, 1150);
@@ -70,7 +53,7 @@ std::string Upper(std::string s) {
   return s;
 }
 
-const Case kHtmlCases[] = {
+const TextCase kHtmlCases[] = {
     {"upper case html", "<HTML>", 1101},
     {"html with attributes", "<html lang=en>", 1101},
     {"doctype html with a space", "<!DOCTYPE HTML PUBLIC>", 1101},
@@ -106,30 +89,13 @@ const Case kHtmlCases[] = {
     {"empty file", "", 0},
 };
 
-TEST(Html, Cases) {
-  for (const Case& c : kHtmlCases) EXPECT_EQ(RunCheck(FICheckHtml, c.bytes), c.id) << c.what;
-}
+TEST(Html, Cases) { ExpectCheck(FICheckHtml, kHtmlCases); }
 
-TEST(Html, ThroughTheWalk) {
-  for (const Case& c : kHtmlCases) {
-    if (c.bytes.empty()) continue;
-    WalkResult walk = Walk(c.bytes);
-    if (c.id != 0) {
-      EXPECT_EQ(walk.first.id, c.id) << c.what;
-      EXPECT_EQ(walk.first.check, 1101) << c.what;
-    } else {
-      EXPECT_FALSE(walk.CheckAnswers(1101)) << c.what;
-    }
-  }
-}
+TEST(Html, ThroughTheWalk) { ExpectWalkThrough(1101, kHtmlCases); }
 
 TEST(Markup, RefusedSeekGivesNothing) {
   for (FICheckFn check : {FICheckXml, FICheckHtml}) {
-    FakeHandle file(std::string("<?xml?>\n<html>"));
-    FIReader* reader = FIReaderCreate(file.handle());
-    file.refuse_seek = true;
-    EXPECT_EQ(check(reader), 0);
-    FIReaderDestroy(reader);
+    EXPECT_EQ(RunCheckRefusing(check, "<?xml?>\n<html>", &FakeHandle::refuse_seek), 0);
   }
 }
 
