@@ -4,11 +4,10 @@
 #include <cstring>
 #include <thread>
 
-#include "raw_check_support.h"
+#include "check_walk.h"
 
 namespace {
 
-using namespace rawcheck;
 
 Bytes TarLike() {
   Bytes h(512, 0);
