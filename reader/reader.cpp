@@ -60,7 +60,7 @@ int16_t FIReaderFill(FIReader* r) {
   return r->window[0];
 }
 
-int16_t FIReaderSeek(FIReader* r, int32_t offset, int16_t origin) {
+int16_t FIReaderSeekOutside(FIReader* r, int32_t offset, int16_t origin) {
   uint32_t target;
   if (origin == 1) {
     target = FIReaderTell(r) + static_cast<uint32_t>(offset);

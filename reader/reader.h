@@ -33,7 +33,19 @@ using FIAllocFn = void* (*)(size_t size);
 FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc);
 // FIReaderCreate / FIReaderDestroy are declared in zovfi.h.
 
-int16_t FIReaderSeek(FIReader* reader, int32_t offset, int16_t origin);
+// Seeks that leave the window, or go from the end, call the handle.
+int16_t FIReaderSeekOutside(FIReader* reader, int32_t offset, int16_t origin);
+inline int16_t FIReaderSeek(FIReader* r, int32_t offset, int16_t origin) {
+  // A target from the start inside the window: no call on the handle.
+  const uint32_t target = static_cast<uint32_t>(offset);
+  if (origin != 1 && origin != 2 && target - r->base < r->filled && target >= r->base) {
+    r->overrun = 0;
+    r->remaining = static_cast<int16_t>(r->filled - (target - r->base));
+    r->cur = r->window + (target - r->base);
+    return 0;
+  }
+  return FIReaderSeekOutside(r, offset, origin);
+}
 uint32_t FIReaderTell(const FIReader* reader);
 // Fills the next window and answers its first byte, or -1. Only the get calls it.
 int16_t FIReaderFill(FIReader* reader);
