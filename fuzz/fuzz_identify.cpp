@@ -1,46 +1,93 @@
-// FIIdHandle on a memory handle of the input. The first bytes choose the name
-// (8-bit or 16-bit, with one of a few extensions), the flags, the global
-// option and whether the handle claims to be a compound document.
+// FIIdHandle on a memory handle of the input. The first three bytes choose
+// the name (8-bit or 16-bit, with one of the extensions the table tests), the
+// flags, the process-wide option, whether a test handle claims to be a
+// compound document with which class ID, and whether it delivers short reads.
+// The rest is the file.
+//
+// Every identification must answer, leave the handle at offset 0 and answer
+// the same again; the host layer's memory handle and the test handle must
+// agree on the same bytes and name.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "fuzz/fuzz_inputs.h"
 #include "tests/fake_handle.h"
+#include "ut/handle.h"
 #include "zovfi.h"
+#include "zovut.h"
 
 namespace {
-const char* const kExtensions[] = {"", ".pwp", ".tga", ".com", ".img", ".wbm", ".jsh", ".rbf",
-                                   ".PgL", ".txt", "."};
+
+void Fail() { __builtin_trap(); }
+
+// The test handle opens the views any handle can have (a range, decoded
+// contents); streams and storages only a compound document of the host layer.
+int32_t OpenViews(IOHandle** result, uint32_t kind, void* spec, uint32_t one) {
+  if (kind == IOSUB_RANGE || kind == IOSUB_DECODE) return UTOpenSubObject(result, kind, spec, one);
+  *result = nullptr;
+  return -1;
 }
+
+FormatId Identify(IOHandle* handle, uint32_t flags) {
+  FormatId id = 0;
+  if (FIIdHandle(handle, flags, &id) != 0 || id == 0) Fail();
+  uint32_t pos = 1;
+  if (handle->tell(handle, &pos) != 0 || pos != 0) Fail();
+  return id;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  const uint8_t control = data[0], ext = data[1], clsid_byte = data[2];
+  const uint8_t control = data[0], extra = data[1], class_byte = data[2];
   data += 3;
   size -= 3;
-  FakeHandle file(std::vector<uint8_t>(data, data + size));
-  std::string name = std::string("fuzz") + kExtensions[ext % (sizeof kExtensions / sizeof *kExtensions)];
-  if (control & 2)
-    file.wide_name = std::u16string(name.begin(), name.end());
-  else
-    file.name = name;
-  if (control & 4) {
-    file.compound = true;
-    for (int i = 0; i < 16; ++i) file.class_id[i] = (control & 8) ? clsid_byte : 0;
-  }
+  const uint32_t flags = control & FUZZ_EXTTEXT;
+  const bool wide = control & FUZZ_WIDE;
+  const std::string name = std::string("fuzz") + FuzzExtensions[extra % FuzzExtensionCount];
+
   UTOptionSet* set = nullptr;
-  if (control & 16) {
+  if (control & FUZZ_OPTION) {
     set = UTCreateOptionSet();
-    uint32_t value = (control >> 5) & 1;
+    uint32_t value = (control & FUZZ_OPTION_ON) ? 1 : 0;
     UTSetOption(set, FIOPT_IDFLAGS, &value, 4);
     UTSetGlobalOptionSet(set);
   }
-  FormatId id = 0;
-  FIIdHandle(file.handle(), control & 1, &id);
-  if (id == 0 || file.pos != 0) __builtin_trap();
-  FormatId again = 0;
-  FIIdHandle(file.handle(), control & 1, &again);
-  if (again != id) __builtin_trap();  // same bytes, same answer
+
+  FakeHandle file(std::vector<uint8_t>(data, data + size));
+  file.ops.open_sub = OpenViews;
+  if (wide)
+    file.wide_name = std::u16string(name.begin(), name.end());
+  else
+    file.name = name;
+  if (control & FUZZ_COMPOUND) {
+    file.compound = true;
+    static const std::vector<const uint8_t*> known = FuzzTableClassIds();
+    const size_t pick = class_byte % (known.size() + 2);
+    for (int i = 0; i < 16; ++i)
+      file.class_id[i] = pick < known.size() ? known[pick][i] : pick == known.size() ? 0 : class_byte;
+    file.class_id_fails = (extra & 0x80) != 0;
+  }
+  if (control & FUZZ_SHORT) file.max_read = 1 + (extra & 0x7F) * 16;  // short reads
+
+  const FormatId id = Identify(file.handle(), flags);
+  if (Identify(file.handle(), flags) != id) Fail();  // same bytes, same answer
+
+  // The host layer's memory handle over the same bytes and name. It finds
+  // compound documents itself, so it is compared only with a plain test handle.
+  if (!wide) {
+    IOMemorySpec spec{data, static_cast<uint32_t>(size), name.c_str()};
+    IOHandle* memory = nullptr;
+    if (IOOpen(&memory, IOSPEC_MEMORY, &spec, 1) != 0 || memory == nullptr) Fail();
+    const FormatId via_memory = Identify(memory, flags);
+    const bool plain = memory->getinfo(memory, IOINFO_COMPOUND, nullptr) != 0;
+    if (plain && !(control & (FUZZ_COMPOUND | FUZZ_SHORT)) && via_memory != id) Fail();
+    memory->close(memory);
+  }
+
   if (set) {
     UTSetGlobalOptionSet(nullptr);
     UTDestroyOptionSet(set);

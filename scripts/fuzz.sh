@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for SECONDS (default 60).
-# Fails on any finding. ./scripts/fuzz.sh [SECONDS]
+# Builds the fuzz targets with clang in build-fuzz and runs each for SECONDS
+# (default 60). Fails on any finding, leaving the input in build-fuzz.
+#   ./scripts/fuzz.sh [SECONDS]
+# Seeds: one synthesized sample per signature record, compound documents and
+# imploded data written by fuzz_seeds, small real files of this machine, and
+# the inputs kept in fuzz/regressions/<target>, which are run first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 "$root/scripts/setup.sh"
 build="$root/build-fuzz"
+jobs="$(nproc)"
+[ "$jobs" -gt 4 ] && jobs=4
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZOVFI_FUZZ=ON -DZOVFI_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_identify fuzz_checks fuzz_compound fuzz_explode fuzz_seeds >/dev/null
+  -DZOVFI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs" --target fuzz_identify fuzz_checks fuzz_compound fuzz_explode \
+  fuzz_seeds >/dev/null
+
+# A few small real files per kind, the same ones on every run of one machine.
+real=()
+for pattern in '*.png' '*.gif' '*.jpg' '*.bmp' '*.ico' '*.pdf' '*.ps' '*.eps' '*.xml' '*.html' \
+               '*.svg' '*.gz' '*.zip' '*.wav' '*.xpm' '*.sdv' '*.vsmacros' '*.doc' '*.xls' '*.tar'; do
+  while IFS= read -r f; do real+=("$f"); done < <(
+    find /usr/share /usr/lib -xdev -type f -iname "$pattern" -size -64k 2>/dev/null | LC_ALL=C sort | head -n 3)
+done
+
 corpus="$build/corpus"
-mkdir -p "$corpus"/{identify,checks,compound,explode}
-"$build/fuzz/fuzz_seeds" "$corpus"
+rm -rf "$corpus"
+mkdir -p "$corpus"
+"$build/fuzz/fuzz_seeds" "$corpus" "${real[@]}"
 for t in identify checks compound explode; do
+  regressions="$root/fuzz/regressions/$t"
+  extra=()
+  [ -d "$regressions" ] && extra=("$regressions")
   echo "fuzz_$t: ${seconds}s"
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$build/fuzz_$t-" "$corpus/$t" 2>"$build/fuzz_$t.log" \
-    || { tail -n 60 "$build/fuzz_$t.log"; exit 1; }
+    -print_final_stats=1 -artifact_prefix="$build/fuzz_$t-" "$corpus/$t" "${extra[@]}" \
+    2>"$build/fuzz_$t.log" || { tail -n 60 "$build/fuzz_$t.log"; exit 1; }
   grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$build/fuzz_$t.log" | sed 's/^/  /'
 done
