@@ -375,6 +375,19 @@ FormatId FICheckFunctionCodes(FIReader* reader) {
   if (FIReaderSeek(reader, 0, 0) != 0) return 0;
   Scan sc{reader};
   do {
+    // Bytes below the first code only add a unit each: take a run of them
+    // straight from the reader's window, up to the unit limit.
+    uint32_t n = 0;
+    const uint8_t* span = FIReaderSpan(reader, &n);
+    const uint32_t room = kUnitLimit - sc.units;
+    const uint32_t limit = n < room ? n : room;
+    uint32_t plain = 0;
+    while (plain < limit && span[plain] < kFirstCode) ++plain;
+    if (plain > 0) {
+      FIReaderConsume(reader, plain);
+      sc.units = static_cast<uint16_t>(sc.units + plain);
+      continue;
+    }
     int16_t c = FIGetByte(reader);
     if (c < 0) break;
     if (c < kFirstCode) {
