@@ -19,24 +19,16 @@ struct Line {
   bool Qualifies() const { return word_ends > 0 && strays == 0 && !plain_space; }
 };
 
-// A current byte whose examination changes nothing.
-inline bool Inert(int16_t b, int16_t next) {
-  return b >= 0 && b < 0x80 && b != 0x20 && !(b == 0x0D && next == 0x0A);
-}
+}  // namespace
 
-int16_t Fold(int16_t b) {
+int16_t FIGetFoldedByte(FIReader* reader) {
+  int16_t b = FIGetByte(reader);
   switch (b) {
     case 0xA0: return 0x20;
     case 0x8D: return 0x0D;
     case 0x8A: return 0x0A;
     default: return b;
   }
-}
-
-}  // namespace
-
-int16_t FIGetFoldedByte(FIReader* reader) {
-  return Fold(FIGetByte(reader));
 }
 
 FormatId FICheckHighBitText(FIReader* reader) {
@@ -48,26 +40,6 @@ FormatId FICheckHighBitText(FIReader* reader) {
   Line line;
   uint16_t lines = 0;
   for (int step = 0; step < kSteps && w[2] != -1; ++step) {
-    if (Inert(w[2], w[3])) {
-      // Steps over inert bytes only move the window: take them straight
-      // from the reader's window. W(k) is the k-th byte of the window
-      // followed by the folded span.
-      uint32_t n = 0;
-      const uint8_t* span = FIReaderSpan(reader, &n);
-      auto W = [&](uint32_t k) -> int16_t { return k < 5 ? w[k] : Fold(span[k - 5]); };
-      const uint32_t room = static_cast<uint32_t>(kSteps - step);
-      const uint32_t limit = n < room ? n : room;
-      uint32_t t = 0;
-      while (t < limit && Inert(W(2 + t), W(3 + t))) ++t;
-      if (t > 0) {
-        int16_t moved[5];
-        for (uint32_t i = 0; i < 5; ++i) moved[i] = W(t + i);
-        for (uint32_t i = 0; i < 5; ++i) w[i] = moved[i];
-        FIReaderConsume(reader, t);
-        step += static_cast<int>(t) - 1;
-        continue;
-      }
-    }
     if (w[2] >= 0x80) {
       if (IsSeparator(w[3]) || (w[3] == 0x0D && w[4] == 0x0A)) {
         // A mark directly before a line end is accepted but not counted.
