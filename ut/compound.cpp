@@ -88,9 +88,8 @@ int32_t StreamRead(IOHandle* h, void* buffer, uint32_t size, uint32_t* count) {
 
 int32_t StreamSeek(IOHandle* h, int32_t origin, int32_t offset) {
   StreamHandle* s = Stream(h);
-  int64_t from = origin == 1 ? s->position : origin == 2 ? s->size : 0;
-  int64_t to = from + offset;
-  if (to < 0 || to > static_cast<int64_t>(UINT32_MAX)) return -1;
+  const int64_t to = UTSeekTarget(origin, offset, s->position, s->size);
+  if (to < 0) return -1;
   s->position = static_cast<uint32_t>(to);
   return 0;
 }

@@ -119,14 +119,8 @@ int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count)
 int32_t FileSeek(IOHandle* handle, int32_t origin, int32_t offset) {
   FileHandle* f = Own(handle);
   if (f == nullptr) return -1;
-  int64_t target;
-  switch (origin) {
-    case 0: target = offset; break;
-    case 1: target = static_cast<int64_t>(f->position) + offset; break;
-    case 2: target = static_cast<int64_t>(f->size) + offset; break;
-    default: return -1;
-  }
-  if (target < 0 || static_cast<uint64_t>(target) > kMaxPosition) return -1;
+  const int64_t target = UTSeekTarget(origin, offset, f->position, f->size);
+  if (target < 0) return -1;
   f->position = static_cast<uint32_t>(target);
   return 0;
 }

@@ -42,14 +42,8 @@ int32_t MemoryRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* coun
 int32_t MemorySeek(IOHandle* handle, int32_t origin, int32_t offset) {
   MemoryHandle* m = Own(handle);
   if (m == nullptr) return -1;
-  int64_t target;
-  switch (origin) {
-    case 0: target = offset; break;
-    case 1: target = static_cast<int64_t>(m->position) + offset; break;
-    case 2: target = static_cast<int64_t>(m->size) + offset; break;
-    default: return -1;
-  }
-  if (target < 0 || target > static_cast<int64_t>(UINT32_MAX)) return -1;
+  const int64_t target = UTSeekTarget(origin, offset, m->position, m->size);
+  if (target < 0) return -1;
   m->position = static_cast<uint32_t>(target);
   return 0;
 }

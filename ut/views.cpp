@@ -11,13 +11,6 @@ bool Readable(const IOHandle* parent) {
   return parent != nullptr && parent->read != nullptr && parent->seek != nullptr;
 }
 
-// The position a seek asks for, or -1 when it lies outside 0..UINT32_MAX.
-int64_t SeekTarget(int32_t origin, int32_t offset, uint32_t position, uint64_t end) {
-  int64_t from = origin == 1 ? position : origin == 2 ? static_cast<int64_t>(end) : 0;
-  int64_t to = from + offset;
-  return (to < 0 || to > static_cast<int64_t>(UINT32_MAX)) ? -1 : to;
-}
-
 // Positions the parent at offset and reads up to size bytes of it.
 int32_t ParentRead(IOHandle* parent, uint64_t offset, void* buffer, uint32_t size,
                    uint32_t* count) {
@@ -65,7 +58,7 @@ int32_t RangeRead(IOHandle* h, void* buffer, uint32_t size, uint32_t* count) {
 
 int32_t RangeSeek(IOHandle* h, int32_t origin, int32_t offset) {
   RangeView* v = Range(h);
-  int64_t to = SeekTarget(origin, offset, v->position, v->length);
+  int64_t to = UTSeekTarget(origin, offset, v->position, v->length);
   if (to < 0) return -1;
   v->position = static_cast<uint32_t>(to);
   return 0;
@@ -143,7 +136,7 @@ int32_t DecodeSeek(IOHandle* h, int32_t origin, int32_t offset) {
     if (!DecodeUpTo(v, UINT32_MAX)) return -1;
     end = v->state.produced;
   }
-  int64_t to = SeekTarget(origin, offset, v->position, end);
+  int64_t to = UTSeekTarget(origin, offset, v->position, end);
   if (to < 0) return -1;
   v->position = static_cast<uint32_t>(to);
   return 0;
