@@ -4,6 +4,7 @@
 // decoding view; and, for the identification, the checks and the compound
 // layer, the real files named after DIR (scripts/fuzz.sh picks small ones).
 //   fuzz_seeds DIR [FILE...]
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -120,6 +121,67 @@ Data CompressedWordPro() {
   return b;
 }
 
+// Bytes an operation takes in a record, operands included.
+size_t OperationLength(const uint8_t* op) {
+  switch (op[1]) {
+    case SIG_SEEK: case SIG_SEEKEND: return 6;
+    case SIG_NOTBYTE: case SIG_SKIP: return 3;
+    case SIG_BYTERANGE: return 5;
+    case SIG_WORDOUTSIDE: return 7;
+    case SIG_RESULT: case SIG_CHECK: case SIG_EITHER: return 4;
+    case SIG_EXT: return 3 + op[2];
+    case SIG_CLSID: return 18;
+    default: return 2;
+  }
+}
+
+// Strings the checks compare, beside the records' own.
+const char* const kCheckStrings[] = {
+    "SECTION", "999", "BEGIN:VCARD", "%PDF-", "<?xml", "<!doctype wml", "<html ", "<!--",
+    "htmlplus", "xmlns:w=\"urn:schemas-microsoft-com:office:word\"", "moov", "mdat", "wide",
+    "free", "pnot", "PK\x03\x04", "LAYOUT 000\r\n", "#define", "static", "/* XPM */", "-lh5-",
+    "ustar", "From:", "To:", "[ver]\r\n", "\n[sty]\r\n", "\x1B[001$K", "P5\n", "Jp 5.00>",
+    "WordPro", "PowerPoint Document", "WordDocument", "Workbook", "NativeContent_MAIN", "QPW9",
+    "\x05SummaryInformation", "PerfectOffice_MAIN", "PP97_DUALSTORAGE",
+};
+
+// The literal runs of the table's records and the strings above, as a
+// libFuzzer dictionary.
+void WriteDictionary(const std::string& path) {
+  std::ofstream out(path);
+  std::vector<std::string> seen;
+  auto add = [&](const std::string& run) {
+    if (run.size() < 3 || std::find(seen.begin(), seen.end(), run) != seen.end()) return;
+    seen.push_back(run);
+    out << '"';
+    for (unsigned char c : run) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out << hex;
+    }
+    out << "\"\n";
+  };
+  for (size_t i = 0; i < SigRecordCount; ++i) {
+    const uint8_t* r = SigTable + SigRecordStarts[i];
+    const size_t n = SigRecordStarts[i + 1] - SigRecordStarts[i];
+    std::string run;
+    for (size_t p = 0; p < n;) {
+      if (r[p] != SIG_OP) {
+        run += static_cast<char>(r[p++]);
+      } else if (p + 1 < n && r[p + 1] == SIG_LITFF) {
+        run += '\xFF';
+        p += 2;
+      } else {
+        add(run);
+        run.clear();
+        p += p + 1 < n ? OperationLength(r + p) : 1;
+      }
+    }
+    add(run);
+  }
+  for (const char* text : kCheckStrings) add(text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +192,7 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   for (const char* sub : {"identify", "checks", "compound", "explode"})
     std::filesystem::create_directories(dir + "/" + sub);
+  WriteDictionary(dir + "/table.dict");
 
   int number = 1;
   for (size_t at = 0, next; at < SigTableSize; at = next, ++number) {

@@ -4,7 +4,8 @@
 #   ./scripts/fuzz.sh [SECONDS]
 # Seeds: one synthesized sample per signature record, compound documents and
 # imploded data written by fuzz_seeds, small real files of this machine, and
-# the inputs kept in fuzz/regressions/<target>, which are run first.
+# the inputs kept in fuzz/regressions/<target>; the table's literal strings
+# serve as a dictionary. Leaks inside libgsf are suppressed (fuzz/lsan.supp).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
@@ -29,10 +30,12 @@ corpus="$build/corpus"
 rm -rf "$corpus"
 mkdir -p "$corpus"
 "$build/fuzz/fuzz_seeds" "$corpus" "${real[@]}"
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
 for t in identify checks compound explode; do
   regressions="$root/fuzz/regressions/$t"
   extra=()
-  [ -d "$regressions" ] && extra=("$regressions")
+  [ "$t" != explode ] && extra+=("-dict=$corpus/table.dict")
+  [ -d "$regressions" ] && extra+=("$regressions")
   echo "fuzz_$t: ${seconds}s"
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz_$t-" "$corpus/$t" "${extra[@]}" \
