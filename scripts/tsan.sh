@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the tests with ThreadSanitizer in build-tsan and runs the ones that
+# identify on several threads at once. Fails on any report.
+#   ./scripts/tsan.sh
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+build="$root/build-tsan"
+jobs="$(nproc)"
+cmake -S "$root" -B "$build" -DZOVFI_WERROR=ON -DZOVFI_TSAN=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$build" -j "$jobs" --target zovfi_tests >/dev/null
+# glib's slice allocator hands memory between threads in code the sanitizer
+# does not see; plain malloc it does.
+G_SLICE=always-malloc TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  "$build/tests/zovfi_tests" --gtest_filter='Threads*:Reentrancy*' --gtest_brief=1
