@@ -151,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (IOOpen(&file, IOSPEC_PATH, ScratchPath().c_str(), 1) != 0 || file == nullptr) Fail();
     if (Identify(file) != via_memory) Fail();  // same bytes, same answer
     Explore(file, data, size);
+    if (Identify(file) != via_memory) Fail();
     file->close(file);
   }
   memory->close(memory);

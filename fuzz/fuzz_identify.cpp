@@ -83,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IOHandle* memory = nullptr;
     if (IOOpen(&memory, IOSPEC_MEMORY, &spec, 1) != 0 || memory == nullptr) Fail();
     const FormatId via_memory = Identify(memory, flags);
+    if (Identify(memory, flags) != via_memory) Fail();
     const bool plain = memory->getinfo(memory, IOINFO_COMPOUND, nullptr) != 0;
     if (plain && !(control & (FUZZ_COMPOUND | FUZZ_SHORT)) && via_memory != id) Fail();
     memory->close(memory);
