@@ -30,6 +30,7 @@ struct FaultyHandle : FakeHandle {
   int reads_done = 0;
   int fail_from = -1;        // reads from this one on fail (-1: none)
   int fail_count = 0;        // ...this many of them; 0: all
+  bool fail_after_storing = false;  // a failing read still stores and moves on
   uint32_t overstate = 0;    // added to the count a read reports
   int change_at = -1;        // before this read the data are replaced...
   std::vector<uint8_t> changed;  // ...by these
@@ -45,7 +46,10 @@ struct FaultyHandle : FakeHandle {
     const int n = f->reads_done++;
     if (n == f->change_at) f->data = f->changed;
     if (f->fail_from >= 0 && n >= f->fail_from && (f->fail_count == 0 || n < f->fail_from + f->fail_count)) {
-      f->reads++;
+      if (f->fail_after_storing)
+        Read(h, buffer, size, count);
+      else
+        f->reads++;
       return -1;
     }
     const int32_t status = Read(h, buffer, size, count);
@@ -93,6 +97,12 @@ std::vector<FaultCase> FaultCases() {
     cases.push_back({"one read fails", [k](FaultyHandle& f) {
                        f.fail_from = k;
                        f.fail_count = 1;
+                     }});
+  for (int k : {0, 2})
+    cases.push_back({"reads fail after storing their bytes", [k](FaultyHandle& f) {
+                       f.fail_from = k;
+                       f.fail_count = 2;
+                       f.fail_after_storing = true;
                      }});
   cases.push_back({"seeks refused", [](FaultyHandle& f) { f.refuse_seek = true; }, false});
   cases.push_back({"tells refused", [](FaultyHandle& f) { f.refuse_tell = true; }});
@@ -185,20 +195,24 @@ TEST(FaultyHandle, ReaderTakesUpAgainWhereAFailedReadLeftIt) {
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
   RecordSample s;
   s.data = bytes;
-  FaultyHandle file(s);
-  file.fail_from = 1;  // the second window cannot be read...
-  file.fail_count = 1;  // ...once
-  FIReader* reader = FIReaderCreate(file.handle());
-  ASSERT_NE(reader, nullptr);
-  EXPECT_EQ(FIGetByte(reader), bytes[0]);  // the first window: 0 to 2047
-  ASSERT_EQ(FIReaderSeek(reader, 2047, 0), 0);
-  EXPECT_EQ(FIGetByte(reader), bytes[2047]);
-  EXPECT_EQ(FIGetByte(reader), -1);
-  EXPECT_EQ(FIReaderTell(reader), 2049u);
-  // The next get asks again for the window at 2048, and gets it.
-  EXPECT_EQ(FIGetByte(reader), bytes[2048]);
-  EXPECT_EQ(FIGetByte(reader), bytes[2049]);
-  FIReaderDestroy(reader);
+  // The failed read may have moved the handle on, or not.
+  for (bool stored : {false, true}) {
+    FaultyHandle file(s);
+    file.fail_from = 1;  // the second window cannot be read...
+    file.fail_count = 1;  // ...once
+    file.fail_after_storing = stored;
+    FIReader* reader = FIReaderCreate(file.handle());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(FIGetByte(reader), bytes[0]);  // the first window: 0 to 2047
+    ASSERT_EQ(FIReaderSeek(reader, 2047, 0), 0);
+    EXPECT_EQ(FIGetByte(reader), bytes[2047]);
+    EXPECT_EQ(FIGetByte(reader), -1);
+    EXPECT_EQ(FIReaderTell(reader), 2049u);
+    // The next get asks again for the window at 2048, and gets it.
+    EXPECT_EQ(FIGetByte(reader), bytes[2048]) << stored;
+    EXPECT_EQ(FIGetByte(reader), bytes[2049]) << stored;
+    FIReaderDestroy(reader);
+  }
 }
 
 TEST(FaultyHandle, CountsAboveTheSizeAskedNeverShowOtherBytes) {
