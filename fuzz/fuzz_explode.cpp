@@ -25,7 +25,7 @@ uint32_t Mix(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> whole(kCapacity);
+  static std::vector<uint8_t> whole(kCapacity);  // written only as far as decoded
   size_t whole_size = 0;
   const bool decodes = UTExplodeBuffer(data, size, whole.data(), whole.size(), &whole_size) == 0;
 
