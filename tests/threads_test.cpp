@@ -126,7 +126,7 @@ class Threads : public ::testing::Test {
                                                       : std::string());
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    std::fwrite(r.data.data(), 1, r.data.size(), f);
+    if (!r.data.empty()) std::fwrite(r.data.data(), 1, r.data.size(), f);
     std::fclose(f);
     samples_.push_back({path, Via::File, r, path, flags});
   }
