@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in build-fuzz and runs each for SECONDS
-# (default 60). Fails on any finding, leaving the input in build-fuzz.
+# (default 60). Every target runs; the script fails if any of them found
+# something, leaving the input in build-fuzz.
 #   ./scripts/fuzz.sh [SECONDS]
 # Seeds: one synthesized sample per signature record, compound documents and
 # imploded data written by fuzz_seeds, small real files of this machine, and
@@ -31,6 +32,7 @@ rm -rf "$corpus"
 mkdir -p "$corpus"
 "$build/fuzz/fuzz_seeds" "$corpus" "${real[@]}"
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
+failed=()
 for t in identify checks compound explode; do
   regressions="$root/fuzz/regressions/$t"
   extra=()
@@ -39,6 +41,10 @@ for t in identify checks compound explode; do
   echo "fuzz_$t: ${seconds}s"
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz_$t-" "$corpus/$t" "${extra[@]}" \
-    2>"$build/fuzz_$t.log" || { tail -n 60 "$build/fuzz_$t.log"; exit 1; }
+    2>"$build/fuzz_$t.log" || { tail -n 60 "$build/fuzz_$t.log"; failed+=("$t"); }
   grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$build/fuzz_$t.log" | sed 's/^/  /'
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "findings: ${failed[*]} (inputs: $build/fuzz_<target>-*)"
+  exit 1
+fi
