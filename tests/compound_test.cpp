@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -599,3 +601,25 @@ TEST(CompoundFile, DamagedDocumentsArePlainFiles) {
 }
 
 }  // namespace
+
+// A damaged document whose stream libgsf complains about only the first time
+// it is opened: every identification of the same handle answers alike.
+TEST(CompoundDocuments, TheSameHandleAnswersAlikeEveryTime) {
+  std::ifstream in(ZOVFI_SOURCE_DIR "/fuzz/findings/compound-first-open-answers-differently.doc",
+                   std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), "damaged.doc"};
+  IOHandle* handle = nullptr;
+  ASSERT_EQ(IOOpen(&handle, IOSPEC_MEMORY, &spec, 1), 0);
+  ASSERT_EQ(handle->getinfo(handle, IOINFO_COMPOUND, nullptr), 0);
+  FormatId first = 0;
+  FIIdHandle(handle, 0, &first);
+  for (int i = 0; i < 3; ++i) {
+    FormatId again = 0;
+    FIIdHandle(handle, 0, &again);
+    EXPECT_EQ(again, first) << "identification " << i + 2;
+  }
+  handle->close(handle);
+}

@@ -3,14 +3,20 @@
 #include <gsf/gsf.h>
 
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "ut/handle.h"
 
 struct UTCompound {
   GsfInput* source;    // the document's bytes; null for a storage inside it
   GsfInfile* storage;  // the storage whose children are opened by name
+  // Whether each name asked for so far could be opened. libgsf complains
+  // about a damaged child only the first time it opens it, so the first
+  // verdict on a name is kept: the same document answers the same way.
+  std::map<std::string, bool> verdicts;
 };
 
 namespace {
@@ -42,7 +48,7 @@ UTCompound* Adopt(GsfInput* source) {
   GsfInfile* root = gsf_infile_msole_new(source, &error);
   if (error != nullptr) g_error_free(error);
   UTCompound* doc = nullptr;
-  if (root != nullptr && complaints == before) doc = new (std::nothrow) UTCompound{source, root};
+  if (root != nullptr && complaints == before) doc = new (std::nothrow) UTCompound{source, root, {}};
   if (doc == nullptr) {
     if (root != nullptr) g_object_unref(root);
     g_object_unref(source);
@@ -141,7 +147,7 @@ int32_t StorageInfo(IOHandle* h, uint32_t code, void* buffer) {
 }
 
 IOHandle* NewStorage(GsfInput* input) {
-  UTCompound* inner = new (std::nothrow) UTCompound{nullptr, GSF_INFILE(input)};
+  UTCompound* inner = new (std::nothrow) UTCompound{nullptr, GSF_INFILE(input), {}};
   if (inner == nullptr) return nullptr;
   UTHandle* s = new (std::nothrow) UTHandle{};
   if (s == nullptr) {
@@ -190,13 +196,20 @@ void UTCompoundClassId(const UTCompound* doc, uint8_t class_id[16]) {
 
 IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
   if (doc == nullptr || name == nullptr) return nullptr;
+  auto known = doc->verdicts.find(name);
+  if (known != doc->verdicts.end() && !known->second) return nullptr;
   unsigned before = complaints;
   GsfInput* child = gsf_infile_child_by_name(doc->storage, name);
   if (child == nullptr) return nullptr;
+  const bool damaged = known == doc->verdicts.end() && complaints != before;
+  if (known == doc->verdicts.end()) doc->verdicts.emplace(name, !damaged);
+  if (damaged) {
+    g_object_unref(child);
+    return nullptr;
+  }
   bool is_storage = GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
   IOHandle* handle = nullptr;
-  if (is_storage == storage && complaints == before)
-    handle = storage ? NewStorage(child) : NewStream(child);
+  if (is_storage == storage) handle = storage ? NewStorage(child) : NewStream(child);
   if (handle == nullptr) g_object_unref(child);
   return handle;
 }
