@@ -32,6 +32,10 @@ rm -rf "$corpus"
 mkdir -p "$corpus"
 "$build/fuzz/fuzz_seeds" "$corpus" "${real[@]}"
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
+# The compound target writes each input to a file; one that ends in a crash
+# leaves it behind, here.
+export TMPDIR="$build/tmp"
+mkdir -p "$TMPDIR"
 failed=()
 for t in identify checks compound explode; do
   regressions="$root/fuzz/regressions/$t"
