@@ -31,7 +31,7 @@ typedef int32_t (*IOSeekFn)(IOHandle* handle, int32_t origin, int32_t offset);
 typedef int32_t (*IOTellFn)(IOHandle* handle, uint32_t* position);
 /* code: see IOINFO_*. */
 typedef int32_t (*IOGetInfoFn)(IOHandle* handle, uint32_t code, void* buffer);
-/* Opens a sub-object; the parent handle travels in the specification record.
+/* Opens a sub-object; the parent handle travels in the record spec points to.
  * one is always 1. */
 typedef int32_t (*IOOpenSubFn)(IOHandle** result, uint32_t kind, void* spec, uint32_t one);
 
