@@ -31,7 +31,10 @@ corpus="$build/corpus"
 rm -rf "$corpus"
 mkdir -p "$corpus"
 "$build/fuzz/fuzz_seeds" "$corpus" "${real[@]}"
+# The suppression names a libgsf function, which only the slow unwinder finds
+# on the stacks of allocations made in libgsf and glib.
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
+export ASAN_OPTIONS="fast_unwind_on_malloc=0"
 # The compound target writes each input to a file; one that ends in a crash
 # leaves it behind, here.
 export TMPDIR="$build/tmp"
@@ -42,6 +45,7 @@ for t in identify checks compound explode; do
   extra=()
   [ "$t" != explode ] && extra+=("-dict=$corpus/table.dict")
   [ -d "$regressions" ] && extra+=("$regressions")
+  [ "$t" = compound ] && extra+=("$root/fuzz/findings")  # documents that once went wrong
   echo "fuzz_$t: ${seconds}s"
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz_$t-" "$corpus/$t" "${extra[@]}" \
