@@ -1,5 +1,4 @@
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 
 #include "api/identify.h"
@@ -55,9 +54,7 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   uint32_t kind = 0;
   if (handle->getinfo(handle, IOINFO_NAMEKIND, &kind) != 0) kind = 0;
 
-  FIReader* reader = FIReaderCreateWith(handle, options.alloc ? options.alloc : [](size_t n) {
-    return std::calloc(1, n);
-  });
+  FIReader* reader = FIReaderCreateWith(handle, options.alloc);
   if (reader == nullptr) {
     *id = FIID_UNKNOWN;
     handle->seek(handle, 0, 0);

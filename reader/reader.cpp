@@ -3,12 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-void* ZeroedBlock(size_t size) { return std::calloc(1, size); }
-}  // namespace
-
 FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc) {
-  void* block = alloc(sizeof(FIReader));
+  void* block = (alloc != nullptr ? alloc : std::malloc)(sizeof(FIReader));
   if (block == nullptr) return nullptr;
   std::memset(block, 0, sizeof(FIReader));
   FIReader* r = static_cast<FIReader*>(block);
@@ -19,7 +15,7 @@ FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc) {
 }
 
 extern "C" FIReader* FIReaderCreate(IOHandle* handle) {
-  return FIReaderCreateWith(handle, ZeroedBlock);
+  return FIReaderCreateWith(handle, nullptr);
 }
 
 extern "C" IOHandle* FIReaderDestroy(FIReader* reader) {
@@ -71,13 +67,8 @@ int16_t FIReaderSeekOutside(FIReader* r, int32_t offset, int16_t origin) {
   } else {
     target = static_cast<uint32_t>(offset);
   }
+  if (FIReaderSeekInWindow(r, target)) return 0;
   r->overrun = 0;
-  if (target >= r->base && target - r->base < r->filled) {
-    uint32_t in = target - r->base;
-    r->remaining = static_cast<int16_t>(r->filled - in);
-    r->cur = r->window + in;
-    return 0;
-  }
   r->filled = 0;
   r->remaining = 0;
   r->base = target;

@@ -28,22 +28,24 @@ struct FIReader {
 
 using FIAllocFn = void* (*)(size_t size);
 
-// Creates a reader over handle from one zero-filled block; null when no
-// memory can be had. No I/O.
+// Creates a reader over handle from one block of alloc (null: malloc; the
+// block is released with free), zero-filled here; null when no memory can be
+// had. No I/O.
 FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc);
 // FIReaderCreate / FIReaderDestroy are declared in zovfi.h.
 
+// Moves to target when the window holds it, without a call on the handle.
+inline bool FIReaderSeekInWindow(FIReader* r, uint32_t target) {
+  if (target < r->base || target - r->base >= r->filled) return false;
+  r->overrun = 0;
+  r->remaining = static_cast<int16_t>(r->filled - (target - r->base));
+  r->cur = r->window + (target - r->base);
+  return true;
+}
 // Seeks that leave the window, or go from the end, call the handle.
 int16_t FIReaderSeekOutside(FIReader* reader, int32_t offset, int16_t origin);
 inline int16_t FIReaderSeek(FIReader* r, int32_t offset, int16_t origin) {
-  // A target from the start inside the window: no call on the handle.
-  const uint32_t target = static_cast<uint32_t>(offset);
-  if (origin != 1 && origin != 2 && target - r->base < r->filled && target >= r->base) {
-    r->overrun = 0;
-    r->remaining = static_cast<int16_t>(r->filled - (target - r->base));
-    r->cur = r->window + (target - r->base);
-    return 0;
-  }
+  if (origin != 1 && origin != 2 && FIReaderSeekInWindow(r, static_cast<uint32_t>(offset))) return 0;
   return FIReaderSeekOutside(r, offset, origin);
 }
 uint32_t FIReaderTell(const FIReader* reader);
