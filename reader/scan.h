@@ -1,0 +1,62 @@
+// Bulk scans over a span of bytes, sixteen at a time: the way a check passes
+// over bytes that cannot change its answer without looking at them one by one.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// Sixteen bytes as one value; comparisons give 0xFF in each lane that holds.
+typedef uint8_t FIBytes16 __attribute__((vector_size(16)));
+
+inline FIBytes16 FILoad16(const uint8_t* p) {
+  FIBytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline FIBytes16 FISplat16(uint8_t b) { return FIBytes16{} + b; }
+
+// Bit i set when lane i of a comparison result is set.
+inline uint32_t FILaneBits(FIBytes16 lanes) {
+#if defined(__SSE2__)
+  typedef char Chars16 __attribute__((vector_size(16)));
+  return static_cast<uint32_t>(__builtin_ia32_pmovmskb128((Chars16)lanes)) & 0xFFFFu;
+#else
+  uint64_t half[2];
+  std::memcpy(half, &lanes, sizeof half);
+  if ((half[0] | half[1]) == 0) return 0;
+  uint32_t bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= static_cast<uint32_t>(lanes[i] & 1u) << i;
+  return bits;
+#endif
+}
+
+// Position of the first byte in [p, p + n) for which lanes(v) sets the lane,
+// or n. lanes maps sixteen bytes to a comparison result; for the last, short
+// group it sees the bytes followed by zeros, and lanes past n are ignored.
+template <class Lanes>
+inline size_t FIFindLane(const uint8_t* p, size_t n, Lanes lanes) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    if (uint32_t bits = FILaneBits(lanes(FILoad16(p + i)))) return i + std::countr_zero(bits);
+  }
+  if (i < n) {
+    uint8_t tail[16] = {};
+    std::memcpy(tail, p + i, n - i);
+    uint32_t bits = FILaneBits(lanes(FILoad16(tail))) & ((1u << (n - i)) - 1);
+    if (bits) return i + std::countr_zero(bits);
+  }
+  return n;
+}
+
+// Position of the first byte in [p, p + n) equal to one of Values, or n.
+template <uint8_t... Values>
+inline size_t FIFindAnyOf(const uint8_t* p, size_t n) {
+  return FIFindLane(p, n, [](FIBytes16 v) {
+    FIBytes16 hit{};
+    ((hit |= (FIBytes16)(v == FISplat16(Values))), ...);
+    return hit;
+  });
+}
