@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "api/identify.h"
+#include "sig/gate.h"
 #include "sig/interpreter.h"
 #include "sig/table.h"
 
@@ -68,6 +69,12 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   *id = 0;
   FIMatch first;
   for (size_t i = 0; i < SigRecordCount; ++i) {
+    // A record whose opening byte is refused answers 0; the same seek and
+    // get leave the reader as running it would.
+    const FISigGate& gate = SigRecordGates[i];
+    if (gate.active && FIReaderSeekInWindow(reader, gate.offset) &&
+        !FIGateAdmits(gate, static_cast<uint8_t>(FIGetByte(reader))))
+      continue;
     const size_t at = SigRecordStarts[i], next = SigRecordStarts[i + 1];
     uint16_t check = 0;
     FormatId answer = FISigRun(SigTable + at, next - at, reader, context, &check);

@@ -1,5 +1,7 @@
 // Text headers: ASCII DXF (1544), the MIF version line (1168), vCard (1141)
 // and a PDF header anywhere in the first 1024 bytes (1557).
+#include <cstring>
+
 #include "checks/checks.h"
 
 namespace {
@@ -110,6 +112,15 @@ FormatId FICheckPdfHeader(FIReader* reader) {
   if (FIReaderSeek(reader, 0, 0) != 0) return 0;
   static const char kRest[] = "PDF-";
   for (int32_t counted = 0; counted < 1024;) {
+    // Bytes before the next "%" only count; pass over them in the window.
+    uint32_t n = 0;
+    const uint8_t* span = FIReaderSpan(reader, &n);
+    if (n > static_cast<uint32_t>(1024 - counted)) n = static_cast<uint32_t>(1024 - counted);
+    const void* mark = n > 0 ? std::memchr(span, '%', n) : nullptr;
+    const uint32_t plain = mark ? static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - span) : n;
+    FIReaderConsume(reader, plain);
+    counted += static_cast<int32_t>(plain);
+    if (counted >= 1024) break;
     int16_t c = FIGetByte(reader);
     if (c < 0) return 0;
     ++counted;

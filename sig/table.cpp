@@ -5,6 +5,8 @@
 // stands after it.
 #include "sig/table.h"
 
+#include "sig/gate.h"
+#include "sig/interpreter.h"
 #include "sig/notation.h"
 
 namespace {
@@ -385,6 +387,48 @@ constexpr std::array<uint16_t, 334> kRecordStarts = [] {
 }();
 static_assert(kRecordStarts[333] == kTableSize, "the walk ends at the table's end");
 
+// A record's gate, read from its first operations: a rewind or a seek from
+// the start, then one byte tested by a literal, either, not or range.
+constexpr FISigGate GateOf(const std::array<uint8_t, kTableSize>& t, size_t at, size_t end) {
+  FISigGate g{0, false, false, 0, 0, 1, 0};
+  auto op = [&](size_t p, uint8_t code) { return p + 1 < end && t[p] == SIG_OP && t[p + 1] == code; };
+  size_t p = at;
+  if (op(p, SIG_REWIND)) {
+    p += 2;
+  } else if (op(p, SIG_SEEK) && p + 6 <= end) {
+    g.offset = static_cast<uint32_t>(t[p + 2] | t[p + 3] << 8 | t[p + 4] << 16) |
+               static_cast<uint32_t>(t[p + 5]) << 24;
+    p += 6;
+  } else {
+    return g;
+  }
+  if (p >= end) return g;
+  if (t[p] != SIG_OP) {
+    g.a = g.b = t[p];
+  } else if (op(p, SIG_LITFF)) {
+    g.a = g.b = 0xFF;
+  } else if (op(p, SIG_EITHER) && p + 4 <= end) {
+    g.a = t[p + 2];
+    g.b = t[p + 3];
+  } else if (op(p, SIG_NOTBYTE) && p + 3 <= end) {
+    g.a = g.b = t[p + 2];
+    g.invert = true;
+  } else if (op(p, SIG_BYTERANGE) && p + 5 <= end && t[p + 2] > 0) {
+    g.a = g.b = g.lo = t[p + 3];
+    g.hi = t[p + 4];
+  } else {
+    return g;
+  }
+  g.active = true;
+  return g;
+}
+
+constexpr std::array<FISigGate, 333> kRecordGates = [] {
+  std::array<FISigGate, 333> gates{};
+  for (size_t i = 0; i < gates.size(); ++i) gates[i] = GateOf(kTable, kRecordStarts[i], kRecordStarts[i + 1]);
+  return gates;
+}();
+
 }  // namespace
 
 constinit const uint8_t* const SigTable = kTable.data();
@@ -396,3 +440,5 @@ size_t FINextRecord(size_t start) { return NextRecord(kTable, start); }
 
 constinit const uint16_t* const SigRecordStarts = kRecordStarts.data();
 constinit const size_t SigRecordCount = kRecordStarts.size() - 1;
+
+constinit const FISigGate* const SigRecordGates = kRecordGates.data();

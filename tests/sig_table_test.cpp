@@ -11,6 +11,7 @@
 #include "fake_handle.h"
 #include "record_sample.h"
 #include "sig/disassemble.h"
+#include "sig/gate.h"
 #include "sig/interpreter.h"
 #include "sig/notation.h"
 #include "sig/registry.h"
@@ -394,4 +395,34 @@ TEST(SigTableIndex, RecordStartsAreWhatTheScanFinds) {
   }
   EXPECT_EQ(SigRecordStarts[SigRecordCount], at);
   EXPECT_EQ(at, SigTableSize);
+}
+
+// A gate refuses only bytes for which its record answers 0, leaving the reader
+// just after that byte; and it admits what the record's own sample holds.
+TEST(SigTableIndex, GatesRefuseOnlyWhatTheirRecordsRefuse) {
+  size_t gated = 0;
+  for (size_t i = 0; i < SigRecordCount; ++i) {
+    const FISigGate& gate = SigRecordGates[i];
+    if (!gate.active) continue;
+    ++gated;
+    const uint8_t* rec = SigTable + SigRecordStarts[i];
+    const size_t size = SigRecordStarts[i + 1] - SigRecordStarts[i];
+    RecordSample s = SynthesizeRecord(rec, size);
+    ASSERT_GT(s.data.size(), gate.offset) << "record " << i + 1;
+    EXPECT_TRUE(FIGateAdmits(gate, s.data[gate.offset])) << "record " << i + 1;
+    for (unsigned v = 0; v < 256; ++v) {
+      if (FIGateAdmits(gate, static_cast<uint8_t>(v))) continue;
+      std::vector<uint8_t> data = s.data;
+      data[gate.offset] = static_cast<uint8_t>(v);
+      FakeHandle f(data, s.name);
+      FIReader* r = FIReaderCreate(f.handle());
+      uint8_t ext[3] = {};
+      FIExtensionOf(reinterpret_cast<const uint8_t*>(s.name.c_str()), false, ext);
+      FISigContext ctx{ext, false, nullptr};
+      EXPECT_EQ(FISigRun(rec, size, r, ctx), 0) << "record " << i + 1 << " byte " << v;
+      EXPECT_EQ(FIReaderTell(r), gate.offset + 1) << "record " << i + 1 << " byte " << v;
+      FIReaderDestroy(r);
+    }
+  }
+  EXPECT_GT(gated, 200u);  // most records open with a positioned byte test
 }
