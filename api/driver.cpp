@@ -68,16 +68,44 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
 
   *id = 0;
   FIMatch first;
+  bool fetched = false;  // the reader stands just after byte, read at fetched_at
+  uint32_t fetched_at = 0;
+  uint8_t byte = 0;
   for (size_t i = 0; i < SigRecordCount; ++i) {
-    // A record whose opening byte is refused answers 0; the same seek and
-    // get leave the reader as running it would.
+    // Records settled by their gate (sig/gate.h). Until a record runs, the
+    // reader stays just after the byte a byte gate fetched, so gates at the
+    // same offset test that byte again without a new seek and get.
     const FISigGate& gate = SigRecordGates[i];
-    if (gate.active && FIReaderSeekInWindow(reader, gate.offset) &&
-        !FIGateAdmits(gate, static_cast<uint8_t>(FIGetByte(reader))))
-      continue;
-    const size_t at = SigRecordStarts[i], next = SigRecordStarts[i + 1];
     uint16_t check = 0;
-    FormatId answer = FISigRun(SigTable + at, next - at, reader, context, &check);
+    FormatId answer = 0;
+    switch (gate.kind) {
+      case FIGATE_BYTE:
+        if (!fetched || fetched_at != gate.offset) {
+          fetched = FIReaderSeekInWindow(reader, gate.offset);
+          fetched_at = gate.offset;
+          if (fetched) byte = static_cast<uint8_t>(FIGetByte(reader));
+        }
+        if (fetched && !FIGateAdmits(gate, byte)) continue;
+        break;
+      case FIGATE_CLASSID:
+        if (!has_class_id || std::memcmp(gate.text, class_id, 16) != 0) continue;
+        break;
+      case FIGATE_EXT:
+        if (std::memcmp(gate.text, extension, gate.count) != 0) continue;
+        break;
+      case FIGATE_CHECK:
+        fetched = false;
+        check = gate.check_id;
+        answer = gate.check(reader);
+        break;
+      case FIGATE_NONE:
+        break;
+    }
+    if (gate.kind != FIGATE_CHECK) {
+      fetched = false;
+      const size_t at = SigRecordStarts[i], next = SigRecordStarts[i + 1];
+      answer = FISigRun(SigTable + at, next - at, reader, context, &check);
+    }
     if (answer == 0) continue;
     FIMatch match{static_cast<int>(i + 1), check, answer};
     if (first.record == 0) {

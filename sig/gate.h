@@ -1,18 +1,36 @@
-// A record's gate: the byte that a record which opens by positioning the
-// reader (rewind, or seek from the start) and then testing one byte needs to
-// find there. When the reader's window holds that position, the driver can
-// make the same seek and get itself and pass over a record whose byte is
-// refused, leaving the reader exactly as running the record would.
+// A record's gate: what its first operation asks, taken out of the bytecode
+// when the table is compiled, so that the walk can settle most records without
+// interpreting them.
+// - byte: the record opens by positioning the reader (rewind, or seek from the
+//   start) and testing one byte. When the reader's window holds that position,
+//   the walk makes the same seek and get itself and passes over a record whose
+//   byte is refused, leaving the reader exactly as running the record would.
+// - class ID, extension: the record opens by comparing the root storage's
+//   class ID or the name's extension, which touch no reader; a mismatch
+//   passes over the record.
+// - check: the record is only a hand-over to a registered check, which the
+//   walk calls directly.
 #pragma once
 
 #include <cstdint>
 
+#include "checks/checks.h"
+
+enum FISigGateKind : uint8_t { FIGATE_NONE, FIGATE_BYTE, FIGATE_CLASSID, FIGATE_EXT, FIGATE_CHECK };
+
 struct FISigGate {
+  FISigGateKind kind;
+  // FIGATE_BYTE
   uint32_t offset;  // where the tested byte lies
-  bool active;      // the record opens with such a position and test
   bool invert;      // the byte must be none of the values below
   uint8_t a, b;     // two values the byte may be
   uint8_t lo, hi;   // and a range it may lie in (empty when lo > hi)
+  // FIGATE_CLASSID: the class ID; FIGATE_EXT: count extension characters
+  uint8_t count;
+  uint8_t text[16];
+  // FIGATE_CHECK
+  uint16_t check_id;
+  FICheckFn check;
 };
 
 inline bool FIGateAdmits(const FISigGate& g, uint8_t byte) {

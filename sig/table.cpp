@@ -8,6 +8,7 @@
 #include "sig/gate.h"
 #include "sig/interpreter.h"
 #include "sig/notation.h"
+#include "sig/registry.h"
 
 namespace {
 
@@ -387,15 +388,37 @@ constexpr std::array<uint16_t, 334> kRecordStarts = [] {
 }();
 static_assert(kRecordStarts[333] == kTableSize, "the walk ends at the table's end");
 
-// A record's gate, read from its first operations: a rewind or a seek from
-// the start, then one byte tested by a literal, either, not or range.
+// A record's gate, read from its first operation; see sig/gate.h.
 constexpr FISigGate GateOf(const std::array<uint8_t, kTableSize>& t, size_t at, size_t end) {
-  FISigGate g{0, false, false, 0, 0, 1, 0};
-  auto op = [&](size_t p, uint8_t code) { return p + 1 < end && t[p] == SIG_OP && t[p + 1] == code; };
+  FISigGate g{};
+  g.lo = 1;  // no range
+  auto op = [&](size_t p, uint8_t code, size_t size) {
+    return p + size <= end && t[p] == SIG_OP && t[p + 1] == code;
+  };
   size_t p = at;
-  if (op(p, SIG_REWIND)) {
+  if (op(p, SIG_CLSID, 18)) {
+    g.kind = FIGATE_CLASSID;
+    for (size_t i = 0; i < 16; ++i) g.text[i] = t[p + 2 + i];
+    return g;
+  }
+  if (op(p, SIG_EXT, 3) && t[p + 2] <= 3 && op(p, SIG_EXT, 3u + t[p + 2])) {
+    g.kind = FIGATE_EXT;
+    g.count = t[p + 2];
+    for (size_t i = 0; i < g.count; ++i) g.text[i] = t[p + 3 + i];
+    return g;
+  }
+  if (op(p, SIG_CHECK, 4)) {
+    g.check_id = static_cast<uint16_t>(t[p + 2] | t[p + 3] << 8);
+    for (const FICheckEntry& entry : FICheckRegistry) {
+      if (entry.id != g.check_id) continue;
+      g.check = entry.check;
+      g.kind = FIGATE_CHECK;
+    }
+    return g;
+  }
+  if (op(p, SIG_REWIND, 2)) {
     p += 2;
-  } else if (op(p, SIG_SEEK) && p + 6 <= end) {
+  } else if (op(p, SIG_SEEK, 6)) {
     g.offset = static_cast<uint32_t>(t[p + 2] | t[p + 3] << 8 | t[p + 4] << 16) |
                static_cast<uint32_t>(t[p + 5]) << 24;
     p += 6;
@@ -405,21 +428,21 @@ constexpr FISigGate GateOf(const std::array<uint8_t, kTableSize>& t, size_t at, 
   if (p >= end) return g;
   if (t[p] != SIG_OP) {
     g.a = g.b = t[p];
-  } else if (op(p, SIG_LITFF)) {
+  } else if (op(p, SIG_LITFF, 2)) {
     g.a = g.b = 0xFF;
-  } else if (op(p, SIG_EITHER) && p + 4 <= end) {
+  } else if (op(p, SIG_EITHER, 4)) {
     g.a = t[p + 2];
     g.b = t[p + 3];
-  } else if (op(p, SIG_NOTBYTE) && p + 3 <= end) {
+  } else if (op(p, SIG_NOTBYTE, 3)) {
     g.a = g.b = t[p + 2];
     g.invert = true;
-  } else if (op(p, SIG_BYTERANGE) && p + 5 <= end && t[p + 2] > 0) {
+  } else if (op(p, SIG_BYTERANGE, 5) && t[p + 2] > 0) {
     g.a = g.b = g.lo = t[p + 3];
     g.hi = t[p + 4];
   } else {
     return g;
   }
-  g.active = true;
+  g.kind = FIGATE_BYTE;
   return g;
 }
 

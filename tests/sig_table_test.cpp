@@ -403,7 +403,7 @@ TEST(SigTableIndex, GatesRefuseOnlyWhatTheirRecordsRefuse) {
   size_t gated = 0;
   for (size_t i = 0; i < SigRecordCount; ++i) {
     const FISigGate& gate = SigRecordGates[i];
-    if (!gate.active) continue;
+    if (gate.kind != FIGATE_BYTE) continue;
     ++gated;
     const uint8_t* rec = SigTable + SigRecordStarts[i];
     const size_t size = SigRecordStarts[i + 1] - SigRecordStarts[i];
@@ -425,4 +425,43 @@ TEST(SigTableIndex, GatesRefuseOnlyWhatTheirRecordsRefuse) {
     }
   }
   EXPECT_GT(gated, 200u);  // most records open with a positioned byte test
+}
+
+// The other gates: a record that opens with a class ID or extension the
+// identification lacks answers 0 without touching the reader; a check gate
+// names the routine its record hands over to.
+TEST(SigTableIndex, ContextAndCheckGatesMatchTheirRecords) {
+  size_t seen[5] = {};
+  for (size_t i = 0; i < SigRecordCount; ++i) {
+    const FISigGate& gate = SigRecordGates[i];
+    ++seen[gate.kind];
+    const uint8_t* rec = SigTable + SigRecordStarts[i];
+    const size_t size = SigRecordStarts[i + 1] - SigRecordStarts[i];
+    if (gate.kind == FIGATE_CHECK) {
+      EXPECT_EQ(rec[0], SIG_OP);
+      EXPECT_EQ(rec[1], SIG_CHECK);
+      EXPECT_EQ(gate.check, FIFindCheck(U16(rec + 2))) << "record " << i + 1;
+      continue;
+    }
+    if (gate.kind != FIGATE_CLASSID && (gate.kind != FIGATE_EXT || gate.count == 0)) continue;
+    RecordSample s = SynthesizeRecord(rec, size);
+    uint8_t ext[3] = {};
+    FIExtensionOf(reinterpret_cast<const uint8_t*>(s.name.c_str()), false, ext);
+    if (gate.kind == FIGATE_EXT) {
+      EXPECT_EQ(std::memcmp(gate.text, ext, gate.count), 0) << "record " << i + 1;
+      ext[gate.count - 1] ^= 0x20;
+    } else {
+      EXPECT_EQ(std::memcmp(gate.text, s.class_id, 16), 0) << "record " << i + 1;
+    }
+    uint8_t other_class[16] = {1};
+    FakeHandle f(s.data, s.name);
+    FIReader* r = FIReaderCreate(f.handle());
+    FISigContext ctx{ext, gate.kind == FIGATE_CLASSID, other_class};
+    EXPECT_EQ(FISigRun(rec, size, r, ctx), 0) << "record " << i + 1;
+    EXPECT_EQ(FIReaderTell(r), 0u) << "record " << i + 1;
+    FIReaderDestroy(r);
+  }
+  EXPECT_EQ(seen[FIGATE_CLASSID], 31u);
+  EXPECT_GT(seen[FIGATE_EXT], 5u);
+  EXPECT_GT(seen[FIGATE_CHECK], 30u);
 }
