@@ -34,9 +34,14 @@ using FIAllocFn = void* (*)(size_t size);
 FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc);
 // FIReaderCreate / FIReaderDestroy are declared in zovfi.h.
 
+// True when the window holds the byte at target.
+inline bool FIReaderHolds(const FIReader* r, uint32_t target) {
+  return target >= r->base && target - r->base < r->filled;
+}
+
 // Moves to target when the window holds it, without a call on the handle.
 inline bool FIReaderSeekInWindow(FIReader* r, uint32_t target) {
-  if (target < r->base || target - r->base >= r->filled) return false;
+  if (!FIReaderHolds(r, target)) return false;
   r->overrun = 0;
   r->remaining = static_cast<int16_t>(r->filled - (target - r->base));
   r->cur = r->window + (target - r->base);

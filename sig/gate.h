@@ -31,12 +31,26 @@ struct FISigGate {
   // FIGATE_CHECK
   uint16_t check_id;
   FICheckFn check;
+  // 1 + the index of the run this record begins, or 0
+  uint8_t run;
 };
 
-inline bool FIGateAdmits(const FISigGate& g, uint8_t byte) {
+// Two or more consecutive byte gates at one offset form a run: for each value
+// of the byte there, which of the run's records admit it, so that one fetch
+// settles them all.
+struct FISigGateRun {
+  uint32_t offset;
+  uint16_t first;  // index of the run's first record
+  uint8_t length;  // 2 to 64 records
+  uint64_t admits[256];  // bit k: record first + k admits the value
+};
+
+constexpr bool FIGateAdmits(const FISigGate& g, uint8_t byte) {
   bool listed = byte == g.a || byte == g.b || (g.lo <= byte && byte <= g.hi);
   return listed != g.invert;
 }
 
-// The gate of each record, in table order (sig/table.cpp).
+// The gate of each record, in table order, and the runs (sig/table.cpp).
 extern const FISigGate* const SigRecordGates;
+extern const FISigGateRun* const SigGateRuns;
+extern const size_t SigGateRunCount;

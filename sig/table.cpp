@@ -446,9 +446,53 @@ constexpr FISigGate GateOf(const std::array<uint8_t, kTableSize>& t, size_t at, 
   return g;
 }
 
-constexpr std::array<FISigGate, 333> kRecordGates = [] {
+constexpr std::array<FISigGate, 333> kGatesAlone = [] {
   std::array<FISigGate, 333> gates{};
   for (size_t i = 0; i < gates.size(); ++i) gates[i] = GateOf(kTable, kRecordStarts[i], kRecordStarts[i + 1]);
+  return gates;
+}();
+
+// Calls found(first, length) for each run of byte gates, in table order.
+template <class Found>
+constexpr void ForEachRun(Found found) {
+  for (size_t i = 0; i < kGatesAlone.size();) {
+    size_t n = 1;
+    if (kGatesAlone[i].kind == FIGATE_BYTE) {
+      while (i + n < kGatesAlone.size() && n < 64 && kGatesAlone[i + n].kind == FIGATE_BYTE &&
+             kGatesAlone[i + n].offset == kGatesAlone[i].offset)
+        ++n;
+      if (n >= 2) found(i, n);
+    }
+    i += n;
+  }
+}
+
+constexpr size_t kRunCount = [] {
+  size_t count = 0;
+  ForEachRun([&](size_t, size_t) { ++count; });
+  return count;
+}();
+
+constexpr std::array<FISigGateRun, kRunCount> kGateRuns = [] {
+  std::array<FISigGateRun, kRunCount> runs{};
+  size_t r = 0;
+  ForEachRun([&](size_t first, size_t length) {
+    FISigGateRun& run = runs[r++];
+    run.offset = kGatesAlone[first].offset;
+    run.first = static_cast<uint16_t>(first);
+    run.length = static_cast<uint8_t>(length);
+    for (unsigned v = 0; v < 256; ++v)
+      for (size_t k = 0; k < length; ++k)
+        if (FIGateAdmits(kGatesAlone[first + k], static_cast<uint8_t>(v))) run.admits[v] |= uint64_t{1} << k;
+  });
+  return runs;
+}();
+
+static_assert(kRunCount < 256, "a record's run index fits its gate");
+
+constexpr std::array<FISigGate, 333> kRecordGates = [] {
+  std::array<FISigGate, 333> gates = kGatesAlone;
+  for (size_t r = 0; r < kGateRuns.size(); ++r) gates[kGateRuns[r].first].run = static_cast<uint8_t>(r + 1);
   return gates;
 }();
 
@@ -465,3 +509,5 @@ constinit const uint16_t* const SigRecordStarts = kRecordStarts.data();
 constinit const size_t SigRecordCount = kRecordStarts.size() - 1;
 
 constinit const FISigGate* const SigRecordGates = kRecordGates.data();
+constinit const FISigGateRun* const SigGateRuns = kGateRuns.data();
+constinit const size_t SigGateRunCount = kGateRuns.size();

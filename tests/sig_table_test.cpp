@@ -465,3 +465,38 @@ TEST(SigTableIndex, ContextAndCheckGatesMatchTheirRecords) {
   EXPECT_GT(seen[FIGATE_EXT], 5u);
   EXPECT_GT(seen[FIGATE_CHECK], 30u);
 }
+
+// Every answering record, in order, for the sample as the handle delivers it.
+std::vector<int> Answering(const RecordSample& s, uint32_t max_read) {
+  SampleFile sample(s);
+  sample.file.max_read = max_read;
+  std::vector<int> records;
+  FIIdOptions options;
+  options.user = &records;
+  options.candidate = [](void* user, const FIMatch& m) {
+    // Checks that take the start of the file in one raw read of the handle
+    // see what that one read delivers, by design; they are left out here.
+    static const std::set<uint16_t> kRawReaders = {1505, 1569, 1570, 1571, 1572, 1807, 1814};
+    if (kRawReaders.count(m.check) == 0) static_cast<std::vector<int>*>(user)->push_back(m.record);
+  };
+  FormatId id = 0;
+  FIIdentify(sample.file.handle(), 0, &id, options);
+  return records;
+}
+
+// The walk settles records by what the reader's window holds; how much of the
+// file one read delivers moves the window, and must not change any answer.
+TEST(SigTableWalk, AnswersDoNotDependOnHowReadsAreCut) {
+  for (size_t i = 0; i < SigRecordCount; ++i) {
+    const size_t at = SigRecordStarts[i];
+    RecordSample s = SynthesizeRecord(SigTable + at, SigRecordStarts[i + 1] - at);
+    if (s.compound || s.data.empty()) continue;
+    RecordSample padded = s;
+    padded.data.resize(s.data.size() + 3000, 0);
+    for (const RecordSample* sample : {&s, &padded}) {
+      const std::vector<int> whole = Answering(*sample, 1u << 20);
+      for (uint32_t max_read : {1u, 3u, 17u, 600u})
+        EXPECT_EQ(Answering(*sample, max_read), whole) << "record " << i + 1 << ", reads of " << max_read;
+    }
+  }
+}
