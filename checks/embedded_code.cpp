@@ -3,17 +3,18 @@
 // each family's patterns counted, and the highest count wins if it reaches
 // its family's minimum.
 #include <array>
-#include <initializer_list>
+#include <bit>
+#include <cstddef>
 
 #include "checks/checks.h"
+#include "reader/scan.h"
 
 namespace {
 
 constexpr int16_t kExamined = 4096;
 constexpr uint16_t kLeadingPlus = 30;
 
-// Two-letter command codes that follow 0xAE, first letter in the high byte,
-// in search order; the 0 word at the end never matches.
+// Two-letter command codes that follow 0xAE, first letter in the high byte.
 constexpr uint16_t Code(char a, char b) {
   return static_cast<uint16_t>(static_cast<uint8_t>(a) << 8 | static_cast<uint8_t>(b));
 }
@@ -27,25 +28,94 @@ constexpr uint16_t kCommands[] = {
     Code('P', 'N'), Code('P', 'S'), Code('P', 'T'), Code('R', 'F'), Code('R', 'H'),
     Code('R', 'M'), Code('R', 'T'), Code('S', 'F'), Code('S', 'N'), Code('S', 'P'),
     Code('S', 'S'), Code('T', 'M'), Code('T', 'P'), Code('T', 'R'), Code('T', 'S'),
-    Code('U', 'S'), Code('N', 'F'), Code('D', 'F'), Code('U', 'L'), 0,
+    Code('U', 'S'), Code('N', 'F'), Code('D', 'F'), Code('U', 'L'),
 };
 
+// The codes as a set: bit (b - 'A') of word (a - 'A') for the code a b.
+constexpr std::array<uint32_t, 26> kCommandSet = [] {
+  std::array<uint32_t, 26> set{};
+  for (uint16_t c : kCommands) set[(c >> 8) - 'A'] |= 1u << ((c & 0xFF) - 'A');
+  return set;
+}();
+
 bool IsCommand(int32_t word) {
-  for (uint16_t c : kCommands) {
-    if (c == 0) break;
-    if (c == word) return true;
-  }
-  return false;
+  const uint32_t a = static_cast<uint32_t>(word >> 8) - 'A', b = static_cast<uint32_t>(word & 0xFF) - 'A';
+  return a < 26 && b < 26 && (kCommandSet[a] >> b & 1u) != 0;
 }
 
-// Bytes whose examination can change a count; every other byte only moves
-// the scan on.
-constexpr std::array<bool, 256> kInteresting = [] {
-  std::array<bool, 256> table{};
-  for (int b : {0x52, 0x0A, 0x0F, 0xD1, 0xD2, 0xD4, 0xAE}) table[b] = true;  // 0x52: "R"
+// What examining a byte needs of the two bytes examined before it (the one
+// before in the low half, the one before that in the high half) to change a
+// count: the byte changes one exactly when (before & mask) == want. 0xAE
+// always acts (mask 0, want 0); a byte that never does wants the impossible.
+struct Need {
+  uint16_t mask, want;
+};
+constexpr std::array<Need, 256> kNeeds = [] {
+  std::array<Need, 256> table{};
+  for (Need& n : table) n = {0, 1};
+  table[0xAE] = {0, 0};
+  table['R'] = {0xFFFF, 0x0A0B};   // 0x0A 0x0B "R"
+  table[0x0A] = {0xFFFF, 0x0E0D};  // 0x0E 0x0D 0x0A
+  table[0x0F] = {0xFFFF, 0x0D0A};  // 0x0D 0x0A 0x0F
+  for (int b : {0xD1, 0xD2, 0xD4}) table[b] = {0x00FF, '+'};
   return table;
 }();
-inline bool Interesting(int16_t b) { return kInteresting[static_cast<uint8_t>(b)]; }
+
+// Whether examining byte cur after bytes prev2, prev changes a count or reads
+// on (0xAE).
+inline bool Acts(int prev2, int prev, int cur) {
+  const Need n = kNeeds[static_cast<uint8_t>(cur)];
+  return ((prev2 << 8 | prev) & n.mask) == n.want;
+}
+
+// A superset of the lanes of cur that act, for at2, at1 holding the bytes
+// before those of cur: each line sequence is caught by one byte of it that
+// text rarely holds (0x0B, 0x0E, 0x0F at its place), the "+" 0xD1/0xD2/0xD4
+// pair by "+" before 0xD0..0xD7, and 0xAE as it stands.
+inline FIBytes16 MayAct(FIBytes16 at2, FIBytes16 at1, FIBytes16 cur) {
+  return (cur == FISplat16(0xAE)) | (at1 == FISplat16(0x0B)) | (at2 == FISplat16(0x0E)) |
+         (cur == FISplat16(0x0F)) |
+         ((at1 == FISplat16('+')) & ((cur & FISplat16(0xF8)) == FISplat16(0xD0)));
+}
+
+// The first k in [2, n) at which s[k], examined after s[k - 2] and s[k - 1],
+// acts; n when none does. Sixty-four bytes are looked at per step, the lanes
+// that may act are then examined one by one.
+size_t FindActing(const uint8_t* s, size_t n) {
+  auto may_act = [s](size_t at) {
+    return MayAct(FILoad16(s + at - 2), FILoad16(s + at - 1), FILoad16(s + at));
+  };
+  // The first lane of bits, counted from at, that acts; n when none does.
+  auto first = [s, n](size_t at, uint64_t bits) -> size_t {
+    for (; bits != 0; bits &= bits - 1) {
+      const size_t i = at + static_cast<size_t>(std::countr_zero(bits));
+      if (Acts(s[i - 2], s[i - 1], s[i])) return i;
+    }
+    return n;
+  };
+  size_t k = 2;
+  for (; k + 64 <= n; k += 64) {
+    const FIBytes16 a = may_act(k), b = may_act(k + 16), c = may_act(k + 32), d = may_act(k + 48);
+    if (FILaneBits(a | b | c | d) == 0) continue;
+    const uint64_t bits = FILaneBits(a) | FILaneBits(b) << 16 |
+                          static_cast<uint64_t>(FILaneBits(c) | FILaneBits(d) << 16) << 32;
+    if (const size_t i = first(k, bits); i != n) return i;
+  }
+  for (; k + 16 <= n; k += 16) {
+    if (const size_t i = first(k, FILaneBits(may_act(k))); i != n) return i;
+  }
+  if (k == n) return n;
+  if (n >= 18) {
+    // The last group ends at n and overlaps the one before; its lanes below k
+    // were looked at already.
+    const size_t at = n - 16;
+    return first(at, FILaneBits(may_act(at)) & (0xFFFFu << (k - at)));
+  }
+  for (; k < n; ++k) {
+    if (Acts(s[k - 2], s[k - 1], s[k])) return k;
+  }
+  return n;
+}
 
 }  // namespace
 
@@ -59,15 +129,26 @@ FormatId FICheckCodeVote(FIReader* reader) {
   const bool first_nonzero = cur != 0;
 
   while (countdown > 0) {
-    if (cur >= 0 && !Interesting(cur)) {
-      // Pass over a run of bytes that change nothing, straight from the
-      // window: t steps of the loop below, the last one fetching s[t - 1].
+    if (cur >= 0 && !Acts(prev2, prev, cur)) {
+      // Examining cur changes nothing, so a step of the loop below would only
+      // fetch the next byte. Take t such steps at once, straight from the
+      // window: they examine cur, s[0], ..., s[t - 2], none of which acts
+      // (so no 0xAE among them reads or seeks), and fetch s[0], ..., s[t - 1],
+      // leaving s[t - 1] to be examined with the same prev, prev2 and
+      // countdown as t single steps. t stops at the first byte that acts,
+      // the window's end and the bytes still to be examined.
       uint32_t n = 0;
       const uint8_t* s = FIReaderSpan(reader, &n);
       const uint32_t limit = n < static_cast<uint32_t>(countdown) ? n : static_cast<uint32_t>(countdown);
       if (limit > 0) {
-        uint32_t t = 1;
-        while (t < limit && !Interesting(s[t - 1])) ++t;
+        uint32_t t;
+        if (limit == 1 || Acts(prev, cur, s[0])) {
+          t = 1;
+        } else if (limit == 2 || Acts(cur, s[0], s[1])) {
+          t = 2;
+        } else {
+          t = static_cast<uint32_t>(FindActing(s, limit - 1)) + 1;
+        }
         prev2 = t == 1 ? prev : t == 2 ? cur : s[t - 3];
         prev = t == 1 ? cur : s[t - 2];
         cur = s[t - 1];

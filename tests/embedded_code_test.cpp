@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "check_walk.h"
 
@@ -68,6 +69,47 @@ TEST(CodeVote, ExaminesTheFirst4096Bytes) {
   // A found code's two letters are consumed without being examined.
   EXPECT_EQ(Vote(plus_ending_at(4097, Command("RT"))), 1034);
   EXPECT_EQ(Vote(plus_ending_at(4098, Command("RT"))), 0);
+}
+
+TEST(CodeVote, PatternsCountWhereverTheyFall) {
+  // The last pattern a family needs, placed at every offset around the first
+  // groups of bytes, the end of a 700-byte read and the end of a 2048-byte
+  // window, after plain filler and after filler full of pattern bytes that do
+  // not count.
+  const struct {
+    const char* what;
+    std::string start, last;
+    FormatId id;
+  } cases[] = {
+      {"0D 0A 0F", "x" + Times(2, kLine), "\x0D\x0A\x0F", 1022},
+      {"0E 0D 0A", "x" + Times(2, kLine), "\x0E\x0D\x0A", 1022},
+      {"0A 0B R", "x" + Times(2, kLine), "\x0A\x0B" "R", 1022},
+      {"0D 0A then not 0F", "x" + Times(2, kLine), "\x0D\x0A" ".", 0},
+      {"+ 0xD4", "+" + kPlus, "+\xD4", 1034},
+      {"+ 0xD3", "+" + kPlus, "+\xD3", 0},
+      {"a code", "x" + Command("MD") + Command("PT"), Command("LM"), 1033},
+      {"no code", "x" + Command("MD") + Command("PT"), Command("LZ"), 0},
+  };
+  const std::string fillers[] = {std::string(2100, '.'), Times(300, "Ra\r\n+x\xD1\x0B")};
+  std::vector<size_t> offsets;
+  for (size_t at = 1; at < 150; ++at) offsets.push_back(at);
+  for (size_t at = 680; at < 720; ++at) offsets.push_back(at);
+  for (size_t at = 2030; at < 2066; ++at) offsets.push_back(at);
+  for (const auto& c : cases) {
+    for (const std::string& filler : fillers) {
+      for (size_t at : offsets) {
+        if (at < c.start.size()) continue;
+        const std::string bytes =
+            c.start + filler.substr(0, at - c.start.size()) + c.last + filler.substr(0, 40);
+        for (uint32_t max_read : {0xFFFFFFFFu, 700u}) {
+          FakeHandle file(bytes);
+          file.max_read = max_read;
+          EXPECT_EQ(RunCheckOn(FICheckCodeVote, file), c.id)
+              << c.what << " at " << at << ", filler " << filler[0] << ", reads of " << max_read;
+        }
+      }
+    }
+  }
 }
 
 TEST(CodeVote, RefusedPositioningGivesZero) {
