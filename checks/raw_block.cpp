@@ -8,8 +8,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "checks/checks.h"
+#include "reader/scan.h"
 
 int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, uint16_t* count) {
   if (size > FI_SCRATCH_SIZE) size = FI_SCRATCH_SIZE;
@@ -128,6 +130,110 @@ constexpr uint32_t kWhiteLineMask = 0xFFFFFF00;
 constexpr uint32_t kWhiteLineCodes = 0x0014D900;
 constexpr uint32_t kWhiteLineBits = 24;
 
+// Fax data is stored least significant bit first; the codes read most
+// significant bit first, from the bit-reversed bytes. A line that starts at
+// bit b of byte j covers bytes j + 1 and j + 2 whole, so b fixes their stored
+// values: kLinePairs[b]. The stored value of byte j + 2 differs for every b
+// and so tells the one alignment a start at j can have.
+struct StoredPair {
+  uint8_t next, after;
+};
+constexpr std::array<StoredPair, 8> kLinePairs = [] {
+  std::array<StoredPair, 8> pairs{};
+  for (uint32_t b = 0; b < 8; ++b)
+    pairs[b] = {kBitReversed[(kWhiteLineCodes >> (16 + b)) & 0xFF],
+                kBitReversed[(kWhiteLineCodes >> (8 + b)) & 0xFF]};
+  return pairs;
+}();
+constexpr std::array<uint8_t, 256> kLineAlignment = [] {
+  std::array<uint8_t, 256> alignment{};
+  for (uint8_t b = 0; b < 8; ++b) alignment[kLinePairs[b].after] = b;
+  return alignment;
+}();
+static_assert([] {
+  for (uint32_t b = 0; b < 8; ++b) {
+    if (((kWhiteLineMask >> (8 + b)) & 0xFFFF) != 0xFFFF) return false;
+    if (kLineAlignment[kLinePairs[b].after] != b || kLinePairs[b].after == 0) return false;
+  }
+  return (kWhiteLineMask & 0xFF) == 0;  // the window ends within byte j + 3
+}());
+
+// Bits clear in the stored value of byte j + 1 for every alignment.
+constexpr uint8_t kNextClear = [] {
+  uint8_t seen = 0;
+  for (const StoredPair& pair : kLinePairs) seen |= pair.next;
+  return static_cast<uint8_t>(~seen);
+}();
+
+constexpr uint8_t PairKey(const StoredPair& pair) {
+  return static_cast<uint8_t>(pair.next ^ pair.after);
+}
+
+// Lane i set when bytes i + 1 and i + 2 of p could hold the pair of some
+// alignment: their XOR is one of the pairs' XORs and byte i + 1 has the bits
+// clear that every pair's has. Every start at which a line can be is set, and
+// few others. Reads p[1] .. p[17].
+template <size_t... b>
+uint32_t LineCandidates(const uint8_t* p, std::index_sequence<b...>) {
+  const FIBytes16 next = FILoad16(p + 1), after = FILoad16(p + 2);
+  const FIBytes16 key = next ^ after;
+  const FIBytes16 keyed = ((FIBytes16)(key == FISplat16(PairKey(kLinePairs[b]))) | ...);
+  const FIBytes16 clear = (FIBytes16)((next & FISplat16(kNextClear)) == FISplat16(0));
+  return FILaneBits(keyed & clear);
+}
+uint32_t LineCandidates(const uint8_t* p) {
+  return LineCandidates(p, std::make_index_sequence<kLinePairs.size()>{});
+}
+
+// Whether a line starts at p[0] in alignment b: the 24 code bits from bit b,
+// over p[0] .. p[3] bit-reversed.
+bool LineAt(const uint8_t* p, uint32_t b) {
+  const uint32_t v = uint32_t{kBitReversed[p[0]]} << 24 | uint32_t{kBitReversed[p[1]]} << 16 |
+                     uint32_t{kBitReversed[p[2]]} << 8 | kBitReversed[p[3]];
+  return ((v << b) & kWhiteLineMask) == kWhiteLineCodes;
+}
+
+// The first of the starts p[i] (lanes: a set of i) at which a line is, taken
+// in increasing order, where p stands at byte j of the search and byte 0 is
+// searched from bit `start` on. Stores the line's bit offset in *match.
+bool FirstLine(const uint8_t* p, uint32_t j, uint32_t lanes, uint32_t start, uint32_t* match) {
+  for (; lanes != 0; lanes &= lanes - 1) {
+    const uint32_t i = static_cast<uint32_t>(std::countr_zero(lanes));
+    const uint32_t b = kLineAlignment[p[i + 2]];
+    if ((j + i != 0 || b >= start) && LineAt(p + i, b)) {
+      *match = 8 * (j + i) + b;
+      return true;
+    }
+  }
+  return false;
+}
+
+// FIFindBitPattern for the white line over the stored (not reversed) bytes:
+// the first start at or after bit `start` of bytes[0], within the first count
+// bytes, bits past them reading as zero. Answers non-zero and stores the bit
+// offset of the start in *match when found. Starts that LineCandidates does
+// not set cannot match, so only the ones it sets get the bit-exact test; they
+// are taken in increasing order, which finds the same first start as testing
+// every bit. Only the bytes in memory are looked at: passing over starts
+// changes nothing else.
+int FindWhiteLine(const uint8_t* bytes, uint32_t count, uint32_t start, uint32_t* match) {
+  // Groups of sixteen starts whose bytes, up to 18 on, all lie within count.
+  uint32_t j = 0;
+  for (; j + 19 <= count; j += 16) {
+    const uint32_t lanes = LineCandidates(bytes + j);
+    if (lanes != 0 && FirstLine(bytes + j, j, lanes, start, match)) return 1;
+  }
+  // The last starts, over a copy that has zeros past count. Up to two more
+  // starts than the sixteen taken here may be left; they cannot match, as the
+  // byte two on from each is past count (zero) and no alignment's pair has a
+  // zero there.
+  const uint32_t left = count - j;
+  uint8_t tail[32] = {};
+  std::memcpy(tail, bytes + j, left);
+  const uint32_t lanes = LineCandidates(tail) & (left < 16 ? (1u << left) - 1 : 0xFFFFu);
+  return lanes != 0 && FirstLine(tail, j, lanes, start, match) ? 1 : 0;
+}
+
 int32_t SignedByte(uint8_t b) { return b < 0x80 ? b : b - 256; }
 
 }  // namespace
@@ -135,18 +241,15 @@ int32_t SignedByte(uint8_t b) { return b < 0x80 ? b : b - 256; }
 FormatId FICheckFaxCodes(FIReader* reader) {
   uint16_t n = 0;
   if (FIReadScratchBlock(reader, 2048, &n) != 0) return 0;
-  uint8_t* block = FIScratchBuffer(reader);
-  // Fax data is stored least significant bit first; the codes read most
-  // significant bit first.
-  for (uint16_t i = 0; i < n; ++i) block[i] = kBitReversed[block[i]];
-
-  const uint8_t* at = block;
-  uint8_t bit = 0;
-  if (!FIFindBitPattern(&at, &bit, n, kWhiteLineMask, kWhiteLineCodes, kWhiteLineBits)) return 0;
-  const ptrdiff_t used = at - block;
-  const uint16_t rest = used < n ? static_cast<uint16_t>(n - used) : 0;
-  return FIFindBitPattern(&at, &bit, rest, kWhiteLineMask, kWhiteLineCodes, kWhiteLineBits) ? 1505
-                                                                                            : 0;
+  const uint8_t* block = FIScratchBuffer(reader);
+  uint32_t first = 0;
+  if (!FindWhiteLine(block, n, 0, &first)) return 0;
+  // The second line is sought from the bit just past the first one's codes.
+  const uint32_t next = first + kWhiteLineBits;
+  const uint32_t used = next >> 3;
+  const uint32_t rest = used < n ? n - used : 0;
+  uint32_t second = 0;
+  return FindWhiteLine(block + used, rest, next & 7, &second) ? 1505 : 0;
 }
 
 FormatId FICheckTarHeader(FIReader* reader) {

@@ -72,6 +72,25 @@ TEST(FaxCodes, OnlyTheFirst2048BytesCount) {
   }
 }
 
+TEST(FaxCodes, SecondLineAtEveryBitAcrossGroupsAndUpToTheEnd) {
+  // The scan takes sixteen starts at a time and the last ones from a copy:
+  // the second sequence at every bit of the first few groups, the file ending
+  // on its last byte or a little later (found), or one byte short (not found).
+  const char* line = "000000000001 010011011 001";
+  for (size_t at = 24; at < 8 * 40; ++at) {
+    Bits b;
+    b.Add(line).Ones(at - 24).Add(line);
+    const size_t bytes = (at + 24 + 7) / 8;
+    for (size_t extra : {0, 1, 2, 3, 15, 16, 17, 18, 19}) {
+      EXPECT_EQ(RunCheck(FICheckFaxCodes, b.Pack(bytes + extra)), 1505)
+          << "at bit " << at << ", " << extra << " bytes after";
+    }
+    Bytes short_by_one = b.Pack();
+    short_by_one.pop_back();
+    EXPECT_EQ(RunCheck(FICheckFaxCodes, short_by_one), 0) << "at bit " << at << ", cut";
+  }
+}
+
 TEST(FindBitPattern, PositionsBitsAndTheEnd) {
   const uint8_t bytes[] = {0x00, 0x01, 0x80};
   const uint8_t* at = bytes;
