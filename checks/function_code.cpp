@@ -5,8 +5,10 @@
 #include "checks/function_code.h"
 
 #include <array>
+#include <cstddef>
 
 #include "checks/checks.h"
+#include "reader/scan.h"
 
 namespace {
 
@@ -358,6 +360,21 @@ bool ReadLength(FIReader* r, uint32_t* n) {
   return ok;
 }
 
+// Position of the first code byte (0xBC up) in [p, p + n), or n. Plain runs
+// are long, so 64 bytes are passed at a time: their lane-wise maximum holds a
+// code byte exactly when one of them does.
+size_t FirstCode(const uint8_t* p, size_t n) {
+  const FIBytes16 first = FISplat16(kFirstCode);
+  auto max = [](FIBytes16 a, FIBytes16 b) { return a > b ? a : b; };
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const FIBytes16 top = max(max(FILoad16(p + i), FILoad16(p + i + 16)),
+                              max(FILoad16(p + i + 32), FILoad16(p + i + 48)));
+    if (FILaneBits((FIBytes16)(top >= first)) != 0) break;
+  }
+  return i + FIFindLane(p + i, n - i, [first](FIBytes16 v) { return (FIBytes16)(v >= first); });
+}
+
 }  // namespace
 
 int16_t FICheckFramedPacket(FIReader* reader) {
@@ -376,13 +393,13 @@ FormatId FICheckFunctionCodes(FIReader* reader) {
   Scan sc{reader};
   do {
     // Bytes below the first code only add a unit each: take a run of them
-    // straight from the reader's window, up to the unit limit.
+    // straight from the reader's window, up to the unit limit. Consuming the
+    // run as a whole is what its gets would do, and no such byte touches the
+    // score, the evidence or the marks.
     uint32_t n = 0;
     const uint8_t* span = FIReaderSpan(reader, &n);
     const uint32_t room = kUnitLimit - sc.units;
-    const uint32_t limit = n < room ? n : room;
-    uint32_t plain = 0;
-    while (plain < limit && span[plain] < kFirstCode) ++plain;
+    const uint32_t plain = static_cast<uint32_t>(FirstCode(span, n < room ? n : room));
     if (plain > 0) {
       FIReaderConsume(reader, plain);
       sc.units = static_cast<uint16_t>(sc.units + plain);

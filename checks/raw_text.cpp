@@ -1,5 +1,6 @@
 // Text formats recognised from raw blocks: X bitmap sources (1571), X pixmaps
 // (1572) and IGES files by their Start and Global section lines (1569).
+#include <cstddef>
 #include <cstring>
 
 #include "checks/checks.h"
@@ -7,25 +8,31 @@
 
 namespace {
 
+// Tokens are runs of bytes other than white space, at most kTokenMax long: a
+// longer run goes on as the next token. A token "is" a word when it begins
+// with it; the words never hold white space or NUL.
 constexpr uint16_t kTokenMax = 48;
-using Token = char[kTokenMax + 1];
 
 bool IsWhite(uint8_t c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D; }
 
-// Copies the token at *p (at most kTokenMax bytes, stopping at whitespace or
-// at n) into token and ends it with NUL; *p moves past the copied bytes.
-void CopyToken(const uint8_t* block, uint16_t n, uint16_t* p, Token& token) {
-  uint16_t length = 0;
-  while (*p < n && length < kTokenMax && !IsWhite(block[*p]))
-    token[length++] = static_cast<char>(block[(*p)++]);
-  token[length] = 0;
+// End of the token that starts at p (p itself when p >= n).
+uint16_t TokenEnd(const uint8_t* block, uint16_t n, uint16_t p) {
+  const uint16_t last = n - p < kTokenMax ? n : static_cast<uint16_t>(p + kTokenMax);
+  while (p < last && !IsWhite(block[p])) ++p;
+  return p;
 }
 
-void SkipWhite(const uint8_t* block, uint16_t n, uint16_t* p) {
-  while (*p < n && IsWhite(block[*p])) ++*p;
+uint16_t SkipWhite(const uint8_t* block, uint16_t n, uint16_t p) {
+  while (p < n && IsWhite(block[p])) ++p;
+  return p;
 }
 
-bool Is(const Token& token, const char* text) { return std::strcmp(token, text) == 0; }
+// True when the token at p begins with word: the word's bytes are all below
+// n, and being neither white nor NUL they all belong to the token.
+template <size_t N>
+bool Begins(const uint8_t* block, uint16_t n, uint16_t p, const char (&word)[N]) {
+  return p <= n && size_t{n} - p >= N - 1 && std::memcmp(block + p, word, N - 1) == 0;
+}
 
 constexpr uint16_t kIgesLineLength = 80;
 constexpr uint16_t kIgesSectionAt = 72;
@@ -42,46 +49,59 @@ FormatId FICheckXBitmap(FIReader* reader) {
   uint16_t p = 0;
   if (b[0] == '/') {
     // A leading comment: go on at the first '#' after its closing slash.
-    p = 1;
-    while (p < n && b[p] != '/') ++p;
-    while (p < n && b[p] != '#') ++p;
-    if (p >= n) return 0;
+    const void* slash = std::memchr(b + 1, '/', n - 1u);
+    if (slash == nullptr) return 0;
+    const uint8_t* from = static_cast<const uint8_t*>(slash);
+    const void* hash = std::memchr(from, '#', static_cast<size_t>(b + n - from));
+    if (hash == nullptr) return 0;
+    p = static_cast<uint16_t>(static_cast<const uint8_t*>(hash) - b);
   }
 
-  constexpr int kTokens = 14;
-  Token tokens[kTokens];
-  for (int i = 0; i < kTokens; ++i) {
+  // Fourteen tokens, each followed by at least one byte: width and height
+  // definitions, optionally the hot spot's two, then the bits array. Tokens
+  // 0, 3, 6, 9 and 12 are tested by their first six bytes. Every way of
+  // failing answers 0, so the walk stops at the first token that rules the
+  // file out; most files fail at the first.
+  bool hot_spot = false;
+  for (int i = 0; i < 14; ++i) {
     if (p >= n) return 0;
-    CopyToken(b, n, &p, tokens[i]);
-    if (p >= n) return 0;  // every token must be followed by a byte
-    SkipWhite(b, n, &p);
+    switch (i) {
+      case 0:
+      case 3:
+        if (!Begins(b, n, p, "#defin")) return 0;
+        break;
+      case 6:
+        hot_spot = !Begins(b, n, p, "static");
+        if (hot_spot && !Begins(b, n, p, "#defin")) return 0;
+        break;
+      case 9:
+        if (hot_spot && !Begins(b, n, p, "#defin")) return 0;
+        break;
+      case 12:
+        if (hot_spot && !Begins(b, n, p, "static")) return 0;
+        break;
+      default:
+        break;
+    }
+    p = TokenEnd(b, n, p);
+    if (p >= n) return 0;
+    p = SkipWhite(b, n, p);
   }
-  for (int i = 0; i < kTokens; i += 3) tokens[i][6] = 0;  // tokens 0, 3, 6, 9, 12
-
-  // Width and height definitions, optionally the hot spot's two, then the
-  // bits array.
-  if (!Is(tokens[0], "#defin") || !Is(tokens[3], "#defin")) return 0;
-  if (Is(tokens[6], "static")) return 1571;
-  if (Is(tokens[6], "#defin") && Is(tokens[9], "#defin") && Is(tokens[12], "static")) return 1571;
-  return 0;
+  return 1571;
 }
 
 FormatId FICheckXPixmap(FIReader* reader) {
   uint16_t n = 0;
   if (FIReadScratchBlock(reader, 4096, &n) != 0) return 0;
-  if (n == 0) return 0;
   const uint8_t* b = FIScratchBuffer(reader);
 
-  Token tokens[3];
-  uint16_t p = 0;
-  for (Token& token : tokens) {
-    CopyToken(b, n, &p, token);
-    SkipWhite(b, n, &p);
-  }
-  tokens[0][2] = 0;
-  tokens[1][3] = 0;
-  tokens[2][2] = 0;
-  return Is(tokens[0], "/*") && Is(tokens[1], "XPM") && Is(tokens[2], "*/") ? 1572 : 0;
+  // Three tokens, the first at the very start: "/*", "XPM" and "*/", each
+  // tested by its first bytes. The first rules out nearly every file.
+  if (!Begins(b, n, 0, "/*")) return 0;
+  uint16_t p = SkipWhite(b, n, TokenEnd(b, n, 0));
+  if (!Begins(b, n, p, "XPM")) return 0;
+  p = SkipWhite(b, n, TokenEnd(b, n, p));
+  return Begins(b, n, p, "*/") ? 1572 : 0;
 }
 
 int FIReadIgesLine(IOHandle* handle, uint8_t* line, uint32_t* sequence) {

@@ -243,6 +243,16 @@ TEST(FunctionCodes, TheE2SearchReadsAtMostFifteenBytes) {
   EXPECT_EQ(Identify1023(Filler(5) + head + Text(15) + "\xFF\x01\x01" + Filler(1)), 0);
 }
 
+TEST(FunctionCodes, CodesAreSeenWhereverTheyStand) {
+  // Plain runs are passed over in bulk: a code must still be found at any lane
+  // of a group and on either side of the reader's window end (2048).
+  for (size_t k : {0, 1, 15, 16, 17, 31, 48, 63, 64, 65, 127, 128, 2046, 2047, 2048, 2049, 3000}) {
+    EXPECT_EQ(Identify1023(Text(k) + Filler(6)), 1023) << k;
+    EXPECT_EQ(Identify1023(std::string(k, '\xBB') + Filler(6)), 1023) << k;  // just below the codes
+    EXPECT_EQ(Identify1023(Text(k) + Byte(0xF6) + Text(200) + Filler(6)), 0) << k;
+  }
+}
+
 TEST(FunctionCodes, ZeroUnitFunctionsDoNotEndTheScan) {
   // Codes that add no units keep the scan going across several windows.
   std::string run;

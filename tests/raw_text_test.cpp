@@ -38,6 +38,10 @@ TEST(XBitmap, DefinitionsThenStatic) {
       {"#definitely counts as #defin", T("#definitely a_w 8\n#define a_h 8\nstatic char a[] = { 0, 1, 2 };\n"),
        1571},
       {"no static", T("#define a 8\n#define b 8\n#define c 8\nint d[] = { 0, 1, 2 };\n"), 0},
+      {"neither static nor a third definition", T("#define a 8\n#define b 8\nchar c[] = { 0, 1, 2, 3 };\n"),
+       0},
+      {"hot spot, then no static", T("#define a 8\n#define b 8\n#define c 1\n#define d 1\nint e[] = {0};\n"),
+       0},
       {"48-byte name", T("#define " + name48 + kTail),
        1571},
       {"49-byte name splits", T("#define " + name49 + kTail),
@@ -61,6 +65,9 @@ TEST(XPixmap, OpeningComment) {
       {"lower case", T("/* xpm */\n"), 0},
       {"ends after XPM", T("/* XPM"), 0},
       {"only the opening", T("/*"), 0},
+      // A 48-byte first token ends there, and the next one goes on at once.
+      {"opening cut at 48 bytes, then XPM", T("/*" + std::string(46, '=') + "XPM */"), 1572},
+      {"opening cut at 48 bytes inside XPM", T("/*" + std::string(45, '=') + "XPM */"), 0},
       {"empty", Bytes{}, 0},
   });
 }
