@@ -57,6 +57,48 @@ TEST(HighBitText, OnlyTheFirstKilobyteIsJudged) {
   EXPECT_EQ(Identify1003(Times(120, "aaaaaaaa\r\n") + Times(8, kGood)), 0);
 }
 
+// Where the reader stands afterwards tells where judging stopped: right
+// after the LF of a rejecting line end, or three bytes past the last current
+// byte (offset 1022, or the end of a shorter file). Reads of max_read bytes
+// put window boundaries between a CR and its LF.
+TEST(HighBitText, StopsWhereJudgingEnds) {
+  struct StopCase {
+    const char* what;
+    std::string bytes;
+    uint32_t max_read;
+    FormatId id;
+    uint32_t tell;
+  };
+  const std::string marked_then_long_run = Times(3, kGood) + "Th\xE5 " + std::string(2000, 'a');
+  const StopCase cases[] = {
+      {"rejected at a line end", Lay(3000, 'a', {{500, kStrays}}), 0xFFFFFFFF, 0, 513},
+      {"rejected at a line end whose LF starts the next window", Lay(3000, 'a', {{500, kStrays}}),
+       511, 0, 513},
+      {"rejected with the CR the last current byte", Lay(1500, 'a', {{1012, kStrays}}), 0xFFFFFFFF,
+       0, 1025},
+      {"rejected with the CR the last current byte, its LF in the next window",
+       Lay(1500, 'a', {{1012, kStrays}}), 1023, 0, 1025},
+      {"a CR past the last current byte is not judged", Lay(1500, 'a', {{1013, kStrays}}), 1024, 0,
+       1026},
+      {"four lines, then a long run without line ends", Times(4, kGood) + std::string(2000, 'a'),
+       0xFFFFFFFF, 1003, 1026},
+      {"the fourth line end split across windows", Times(4, kGood) + std::string(2000, 'a'), 43,
+       1003, 1026},
+      {"three lines and a marked last line without end", marked_then_long_run, 0xFFFFFFFF, 1003,
+       1026},
+      {"a short file is judged to its end", Times(4, kGood), 0xFFFFFFFF, 1003, 47},
+      {"a short file without line ends", std::string(300, '\xE5'), 7, 0, 303},
+  };
+  for (const auto& c : cases) {
+    FakeHandle file(c.bytes);
+    file.max_read = c.max_read;
+    FIReader* reader = FIReaderCreate(file.handle());
+    EXPECT_EQ(FICheckHighBitText(reader), c.id) << c.what;
+    EXPECT_EQ(FIReaderTell(reader), c.tell) << c.what;
+    FIReaderDestroy(reader);
+  }
+}
+
 TEST(HighBitText, FoldedBytes) {
   FakeHandle file(std::string("\xA0\x8D\x8A\x20\x41\xFF\x80\x0D", 8));
   FIReader* reader = FIReaderCreate(file.handle());
