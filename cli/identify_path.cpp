@@ -1,5 +1,6 @@
 #include "cli/identify_path.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,22 @@ bool ReadAll(FILE* in, std::string& data) {
   return !std::ferror(in);
 }
 
+void Open(const PathItem& item, uint32_t flags, bool want_all, PathResult& r) {
+  IOHandle* handle = nullptr;
+  if (IOOpen(&handle, IOSPEC_PATH, item.path.c_str(), 1) != 0) {
+    struct stat st;
+    if (access(item.path.c_str(), R_OK) != 0)
+      r.detail = std::strerror(errno);
+    else if (stat(item.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      r.detail = "not a regular file";
+    else
+      r.detail = "cannot be opened";
+    return;
+  }
+  Run(handle, flags, want_all, r);
+  handle->close(handle);
+}
+
 }  // namespace
 
 PathResult IdentifyPath(const PathItem& item, uint32_t flags, bool follow_links, bool want_all) {
@@ -50,6 +67,12 @@ PathResult IdentifyPath(const PathItem& item, uint32_t flags, bool follow_links,
     }
     Run(handle, flags, want_all, r);
     handle->close(handle);
+    return r;
+  }
+  // A regular file by its directory entry is opened straight away: the open
+  // looks at the file itself and refuses anything else.
+  if (item.type == DT_REG) {
+    Open(item, flags, want_all, r);
     return r;
   }
   struct stat st;
@@ -73,12 +96,6 @@ PathResult IdentifyPath(const PathItem& item, uint32_t flags, bool follow_links,
     r.detail = "not a regular file";
     return r;
   }
-  IOHandle* handle = nullptr;
-  if (IOOpen(&handle, IOSPEC_PATH, item.path.c_str(), 1) != 0) {
-    r.detail = access(item.path.c_str(), R_OK) != 0 ? std::strerror(errno) : "cannot be opened";
-    return r;
-  }
-  Run(handle, flags, want_all, r);
-  handle->close(handle);
+  Open(item, flags, want_all, r);
   return r;
 }

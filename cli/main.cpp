@@ -1,4 +1,5 @@
 // zovfi: tells each file's format from its contents.
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -21,46 +22,51 @@ namespace {
 
 constexpr const char* kVersion = "0.1.0";
 
+// One path's output: its line for standard output and, when it could not be
+// read, its message for standard error.
+struct Printed {
+  std::string out, err;
+};
+
+Printed Format(const Options& options, const PathResult& r) {
+  Printed p{FormatResult(options, r) + '\n', ""};
+  if (r.kind == PathResult::Error) p.err = FormatError(r) + '\n';
+  return p;
+}
+
 struct Printer {
-  const Options& options;
   bool failed = false;
-  void Print(const PathResult& r) {
-    std::string line = FormatResult(options, r);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    if (r.kind == PathResult::Error) {
+  void Print(const Printed& p) {
+    std::fwrite(p.out.data(), 1, p.out.size(), stdout);
+    if (!p.err.empty()) {
       failed = true;
-      std::string err = FormatError(r) + "\n";
       std::fflush(stdout);
-      std::fwrite(err.data(), 1, err.size(), stderr);
+      std::fwrite(p.err.data(), 1, p.err.size(), stderr);
     }
   }
 };
 
 // Identifies paths on a pool of workers while the producer goes on, and prints
 // the results in the order the paths were produced. At most `window` results
-// are in flight, so memory stays flat however long the list is.
+// are in flight, so memory stays flat however long the list is. Paths found by
+// a walk are handed over in batches, so that a worker is woken once for
+// several; a path the user named goes at once, so that answers keep pace with
+// a list that is still being written.
 class Pipeline {
  public:
   Pipeline(const Options& o, Printer& printer, unsigned jobs)
-      : options_(o), printer_(printer), window_(jobs * 64), slots_(window_) {
+      : options_(o), printer_(printer), jobs_(jobs), window_(jobs * 64), slots_(window_) {
     for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
   }
 
   void Add(PathItem item) {
-    std::unique_lock lock(mutex_);
-    // The producer prints too: while the window is full it prints what is
-    // ready and waits for the oldest result in flight.
-    for (;;) {
-      PrintReady(lock);
-      if (produced_ - printed_ < window_) break;
-      ready_.wait(lock);
-    }
-    queue_.push_back({produced_++, std::move(item)});
-    work_.notify_one();
+    const bool now = item.top_level;
+    pending_.push_back(std::move(item));
+    if (now || pending_.size() >= kBatch) Flush();
   }
 
   void Finish() {
+    Flush();
     std::unique_lock lock(mutex_);
     done_ = true;
     work_.notify_all();
@@ -73,24 +79,54 @@ class Pipeline {
   }
 
  private:
+  static constexpr size_t kBatch = 16;
+
   struct Job {
     size_t seq;
     PathItem item;
   };
 
+  // Hands the pending paths to the workers. The producer prints too: while
+  // the window is full it prints what is ready and waits for the oldest
+  // result in flight.
+  void Flush() {
+    if (pending_.empty()) return;
+    std::unique_lock lock(mutex_);
+    for (PathItem& item : pending_) {
+      for (;;) {
+        PrintReady(lock);
+        if (produced_ - printed_ < window_) break;
+        work_.notify_all();
+        ready_.wait(lock);
+      }
+      queue_.push_back({produced_++, std::move(item)});
+    }
+    pending_.clear();
+    if (queue_.size() > 1) work_.notify_all(); else work_.notify_one();
+  }
+
   void Work() {
     const uint32_t flags = options_.text ? FIFLAG_EXTTEXT : 0;
     const bool all = options_.mode == Mode::All;
+    std::vector<Job> jobs;
+    std::vector<std::pair<size_t, Printed>> done;
     std::unique_lock lock(mutex_);
     for (;;) {
       work_.wait(lock, [&] { return done_ || !queue_.empty(); });
       if (queue_.empty()) return;
-      Job job = std::move(queue_.front());
-      queue_.pop_front();
+      // A share of what is waiting, so that the others find work too.
+      size_t take = std::clamp<size_t>(queue_.size() / jobs_, 1, 8);
+      for (; take > 0 && !queue_.empty(); --take) {
+        jobs.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
       lock.unlock();
-      PathResult r = IdentifyPath(job.item, flags, options_.follow_links, all);
+      for (Job& job : jobs)
+        done.emplace_back(job.seq, Format(options_, IdentifyPath(job.item, flags, options_.follow_links, all)));
+      jobs.clear();
       lock.lock();
-      slots_[job.seq % window_] = std::move(r);
+      for (auto& [seq, printed] : done) slots_[seq % window_] = std::move(printed);
+      done.clear();
       ready_.notify_all();
     }
   }
@@ -98,20 +134,22 @@ class Pipeline {
   // Prints the results that are next in order; called with the lock held.
   void PrintReady(std::unique_lock<std::mutex>& lock) {
     while (printed_ < produced_ && slots_[printed_ % window_].has_value()) {
-      PathResult r = std::move(*slots_[printed_ % window_]);
+      Printed p = std::move(*slots_[printed_ % window_]);
       slots_[printed_ % window_].reset();
       ++printed_;
       lock.unlock();
-      printer_.Print(r);
+      printer_.Print(p);
       lock.lock();
     }
   }
 
   const Options& options_;
   Printer& printer_;
+  const unsigned jobs_;
   const size_t window_;
-  std::vector<std::optional<PathResult>> slots_;
+  std::vector<std::optional<Printed>> slots_;
   std::deque<Job> queue_;
+  std::vector<PathItem> pending_;  // the producer's own, not yet handed over
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable work_, ready_;
@@ -132,7 +170,7 @@ int ListFormats() {
 }
 
 int Identify(const Options& o) {
-  Printer printer{o};
+  Printer printer;
   unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   std::string error;
   bool listed;
@@ -140,7 +178,7 @@ int Identify(const Options& o) {
     const uint32_t flags = o.text ? FIFLAG_EXTTEXT : 0;
     listed = ProducePaths(
         o, [&](PathItem item) {
-          printer.Print(IdentifyPath(item, flags, o.follow_links, o.mode == Mode::All));
+          printer.Print(Format(o, IdentifyPath(item, flags, o.follow_links, o.mode == Mode::All)));
         },
         error);
   } else {

@@ -78,7 +78,7 @@ void Walk(const std::string& root, bool follow, const std::function<void(PathIte
     if (EntryIsDirectory(path, entry.type, follow))
       enter(path, stack);  // invalidates top
     else
-      emit(PathItem{path, false});
+      emit(PathItem{path, false, entry.type});
   }
 }
 

@@ -9,6 +9,8 @@
 struct PathItem {
   std::string path;
   bool top_level;  // named by the user (followed if a link), not found by the walk
+  // The walk's directory entry type (d_type); DT_UNKNOWN when not known.
+  unsigned char type = 0;
 };
 
 // Calls emit for every path: the arguments and the --files-from list in
