@@ -80,6 +80,96 @@ TEST(ExtText, CarriageReturnLookAheadSkipsNoByte) {
   EXPECT_EQ(TextId(std::string("ab\r\r", 4) + "X" + tail), FIID_UNKNOWN);
 }
 
+struct WindowedCase {
+  const char* what;
+  std::string bytes;
+  FormatId expected;
+  uint32_t tell;  // reader position afterwards
+};
+
+FormatId TextIdWindowed(const std::string& bytes, uint32_t max_read, uint32_t* tell) {
+  FakeHandle file(bytes);
+  file.max_read = max_read;
+  FIReader* r = FIReaderCreate(file.handle());
+  FormatId id = 0;
+  EXPECT_EQ(FIExtTextID(r, &id), 0);
+  *tell = FIReaderTell(r);
+  FIReaderDestroy(r);
+  return id;
+}
+
+// Window sizes: whole, single bytes, and sizes around a sixteen-byte group.
+constexpr uint32_t kMaxReads[] = {0xFFFFFFFF, 1, 2, 3, 15, 16, 17, 100, 1000};
+
+TEST(ExtText, SameAnswerAndPositionWhateverTheWindow) {
+  const std::string hi = "\xE9";
+  // 1000 high bytes, each followed by a lone CR, after 2096 low bytes: 3095
+  // low bytes are fewer than four per high one.
+  std::string cr_hi(2096, 'a');
+  for (int i = 0; i < 1000; ++i) cr_hi += hi + "\r";
+  std::string nul_last(5000, 'a');
+  nul_last[4095] = '\0';  // the 4096th byte is not examined
+  std::string nul_before_last(5000, 'a');
+  nul_before_last[4094] = '\0';
+  std::string cr_ahead(5000, 'a');
+  cr_ahead[4094] = '\r';  // its two look-ahead bytes lie past the sample
+  std::string cr_ahead_held(5000, 'a');
+  cr_ahead_held[4093] = '\r';
+  const WindowedCase cases[] = {
+      {"7-bit, the whole sample", std::string(5000, 'a'), FIID_TEXT, 4095},
+      {"a NUL stops the scan just past it", std::string(100, 'a') + '\0' + std::string(900, 'a'),
+       FIID_UNKNOWN, 101},
+      {"NUL as the 4096th byte", nul_last, FIID_TEXT, 4095},
+      {"NUL as the 4095th byte", nul_before_last, FIID_UNKNOWN, 4095},
+      {"CR as the 4095th byte takes two more", cr_ahead, FIID_TEXT, 4097},
+      {"CR as the 4094th byte", cr_ahead_held, FIID_TEXT, 4096},
+      {"every high byte counted, however many short runs", cr_hi, FIID_UNKNOWN, 4096},
+      {"CR CR LF lines with a high byte",
+       hi + Lines("The quick brown fox jumps", "\r\r\n", 150), FIID_TEXT, 4095},
+      {"at signs outnumber spaces: 5 low bytes per high one is too few",
+       Lines("@@\t" + hi + "a", "\n", 700), FIID_UNKNOWN, 4095},
+      {"spaces outnumber at signs: 5 low bytes per high one will do",
+       Lines("  \t" + hi + "a", "\n", 700), FIID_TEXT, 4095},
+  };
+  for (const WindowedCase& c : cases) {
+    for (uint32_t max_read : kMaxReads) {
+      uint32_t tell = 0;
+      EXPECT_EQ(TextIdWindowed(c.bytes, max_read, &tell), c.expected) << c.what << ", reads of " << max_read;
+      EXPECT_EQ(tell, c.tell) << c.what << ", reads of " << max_read;
+    }
+  }
+}
+
+TEST(ExtText, LineEndsSplitByTheWindowsEnd) {
+  // Each window of w bytes ends with the first one or two bytes of a line end
+  // and the next begins with the rest; one high byte in ten keeps the line
+  // ends decisive. Were a split pair counted as a lone CR and a lone LF, the
+  // line ends would be inconsistent and the sample unknown.
+  struct Split {
+    const char* what;
+    std::string end, start;  // last bytes of each window, first bytes of the next
+  };
+  const Split splits[] = {
+      {"CR | LF", "\r", "\n"},
+      {"CR LF | x", "\r\n", ""},
+      {"CR CR | LF", "\r\r", "\n"},
+      {"CR | CR LF", "\r", "\r\n"},
+      {"lone CR | x", "\r", ""},
+  };
+  for (const Split& split : splits) {
+    for (uint32_t w : {17u, 64u, 100u}) {
+      std::string bytes;
+      while (bytes.size() < 5000) {
+        std::string window = split.start;
+        while (window.size() + split.end.size() < w) window += window.size() % 10 == 5 ? '\xE9' : 'x';
+        bytes += window + split.end;
+      }
+      uint32_t tell = 0;
+      EXPECT_EQ(TextIdWindowed(bytes, w, &tell), FIID_TEXT) << split.what << ", windows of " << w;
+    }
+  }
+}
+
 TEST(ExtText, AFailedReadInsideTheSampleCountsAsHigh) {
   // The handle promises 4096 bytes but reads fail: every get is -1 = 0xFFFF.
   FakeHandle file(std::string(4096, 'a'));
