@@ -51,6 +51,18 @@ struct IOHandle {
 #define IOINFO_CLASSID 5u    /* the root storage's 16-byte class ID */
 #define IOINFO_NAMEKIND 14u  /* 32-bit name kind */
 #define IONAME_WIDE 4u       /* name kind: the name is in 16-bit characters */
+/* IOView: the handle's bytes from view.offset on, in place. A handle that
+   answers 0 guarantees that a read at that offset would deliver the same
+   bytes, that they stay valid and unchanged until it is closed, and that
+   length is 0 only where such a read would deliver nothing. It answers -1
+   when it cannot show them; a reader then reads. */
+#define IOINFO_VIEW 0x100u
+
+typedef struct IOView {
+  uint32_t offset;     /* in: where the bytes start */
+  const uint8_t* data; /* out: the bytes */
+  uint32_t length;     /* out: how many lie there, one after another */
+} IOView;
 
 /* IOOpen specification kinds */
 #define IOSPEC_PATH 1u       /* spec: NUL-terminated 8-bit (UTF-8) path */

@@ -1,5 +1,6 @@
 #include "reader/reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,7 +11,7 @@ FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc) {
   FIReader* r = static_cast<FIReader*>(block);
   r->handle = handle;
   r->block = block;
-  r->cur = r->window;
+  r->bytes = r->cur = r->window;
   return r;
 }
 
@@ -33,27 +34,35 @@ uint32_t FIReaderTell(const FIReader* r) {
 int16_t FIReaderFill(FIReader* r) {
   r->base += r->filled;
   IOHandle* h = r->handle;
-  uint32_t at = 0;
-  bool positioned = h->tell(h, &at) == 0 && at == r->base;
-  // A refused repositioning would deliver bytes from elsewhere as if they lay
-  // at base: deliver nothing instead.
-  if (!positioned) positioned = h->seek(h, 0, static_cast<int32_t>(r->base)) == 0;
   uint32_t count = 0;
-  if (!positioned || h->read(h, r->window, FI_WINDOW_SIZE, &count) != 0 || count > FI_WINDOW_SIZE)
-    count = 0;
+  IOView view{r->base, nullptr, 0};
+  if (h->getinfo(h, IOINFO_VIEW, &view) == 0) {
+    // The same bytes a read would deliver, where they lie.
+    count = view.data != nullptr ? std::min(view.length, FI_WINDOW_SIZE) : 0;
+    r->bytes = count > 0 ? view.data : r->window;
+  } else {
+    r->bytes = r->window;
+    uint32_t at = 0;
+    bool positioned = h->tell(h, &at) == 0 && at == r->base;
+    // A refused repositioning would deliver bytes from elsewhere as if they
+    // lay at base: deliver nothing instead.
+    if (!positioned) positioned = h->seek(h, 0, static_cast<int32_t>(r->base)) == 0;
+    if (!positioned || h->read(h, r->window, FI_WINDOW_SIZE, &count) != 0 || count > FI_WINDOW_SIZE)
+      count = 0;
+  }
   r->filled = count;
   if (count == 0) {
     // Past the end: remaining stays at -1 and the further gets are counted in
     // overrun, so the 16-bit count never wraps into a stale window.
     r->overrun += static_cast<uint32_t>(-1 - r->remaining);
     r->remaining = -1;
-    r->cur = r->window;
+    r->cur = r->bytes;
     return -1;
   }
   r->overrun = 0;
-  r->cur = r->window + 1;
+  r->cur = r->bytes + 1;
   r->remaining = static_cast<int16_t>(count - 1);
-  return r->window[0];
+  return r->bytes[0];
 }
 
 int16_t FIReaderSeekOutside(FIReader* r, int32_t offset, int16_t origin) {
@@ -72,7 +81,7 @@ int16_t FIReaderSeekOutside(FIReader* r, int32_t offset, int16_t origin) {
   r->filled = 0;
   r->remaining = 0;
   r->base = target;
-  r->cur = r->window;
+  r->bytes = r->cur = r->window;
   IOHandle* h = r->handle;
   return h->seek(h, 0, static_cast<int32_t>(target)) == 0 ? 0 : -1;
 }

@@ -14,13 +14,16 @@ constexpr uint32_t FI_SCRATCH_SIZE = 4096;
 
 struct FIReader {
   int16_t remaining;   // window bytes not yet delivered; -1 after a get past the end
-  uint32_t filled;     // valid bytes in window
-  uint32_t base;       // file offset of window[0]
+  uint32_t filled;     // valid bytes in the window
+  uint32_t base;       // file offset of the window's first byte
   uint8_t window[FI_WINDOW_SIZE];
-  uint8_t* cur;        // next byte to deliver
+  const uint8_t* cur;  // next byte to deliver
   IOHandle* handle;    // not owned
   void* block;         // the allocation holding this reader
   uint32_t overrun;    // gets past the end beyond the one that remaining records
+  // The window's bytes: window, or the handle's own bytes where it shows them
+  // in place (IOINFO_VIEW), which spares copying them.
+  const uint8_t* bytes;
   // Block that raw-reading checks read the start of the file into; one per
   // identification, so that identifications may run side by side.
   uint8_t scratch[FI_SCRATCH_SIZE];
@@ -44,7 +47,7 @@ inline bool FIReaderSeekInWindow(FIReader* r, uint32_t target) {
   if (!FIReaderHolds(r, target)) return false;
   r->overrun = 0;
   r->remaining = static_cast<int16_t>(r->filled - (target - r->base));
-  r->cur = r->window + (target - r->base);
+  r->cur = r->bytes + (target - r->base);
   return true;
 }
 // Seeks that leave the window, or go from the end, call the handle.

@@ -289,6 +289,37 @@ TEST_P(HandleKinds, RandomReadsDeliverTheBytesAtThePosition) {
   }
 }
 
+// A view shows what a read at its offset would deliver, in place; where a
+// handle cannot show the bytes (a file between its cached ranges) it says so.
+TEST_P(HandleKinds, ViewsShowWhatAReadWouldDeliver) {
+  for (size_t size : {0, 1, 4095, 4096, 8192, 8193, 13000, 70001}) {
+    IOHandle* h = OpenKind(Pattern(size));
+    ASSERT_NE(h, nullptr);
+    int shown = 0;
+    for (uint32_t at : {0u, 1u, 2047u, 4095u, 4096u, 8191u, 8192u, 9000u, 12999u, 66000u, 69999u,
+                        70000u, 70001u, 80000u}) {
+      IOView view{at, nullptr, 99};
+      if (h->getinfo(h, IOINFO_VIEW, &view) != 0) {
+        EXPECT_TRUE(GetParam() && at >= 8192 && at + 4096 < size) << size << " at " << at;
+        continue;
+      }
+      ++shown;
+      uint8_t buf[4096];
+      uint32_t count = 0;
+      ASSERT_EQ(h->seek(h, 0, static_cast<int32_t>(at)), 0);
+      ASSERT_EQ(h->read(h, buf, 4096, &count), 0);
+      EXPECT_EQ(view.length == 0, count == 0) << size << " at " << at;
+      const uint32_t common = std::min(view.length, count);
+      if (common > 0) {
+        EXPECT_EQ(std::memcmp(view.data, buf, common), 0) << size << " at " << at;
+      }
+      EXPECT_LE(at + view.length, std::max<uint32_t>(at, static_cast<uint32_t>(size)));
+    }
+    EXPECT_GT(shown, 0);
+    h->close(h);
+  }
+}
+
 TEST_P(HandleKinds, BadArgumentsAreAnsweredWithAnError) {
   IOHandle* h = OpenKind(Pattern(100));
   ASSERT_NE(h, nullptr);

@@ -69,19 +69,27 @@ int64_t ReadAt(FileHandle* f, uint8_t* out, uint32_t length, uint32_t offset) {
   return done;
 }
 
-// Copies from a cached block what lies at the position, loading it first.
-int64_t FromBlock(FileHandle* f, CacheBlock& block, uint8_t* bytes, uint8_t* out, uint32_t want) {
+// The cached block that holds position, or -1.
+int BlockAt(const FileHandle* f, uint32_t position) {
+  for (int b = 0; b < 3; ++b) {
+    const CacheBlock& block = f->blocks[b];
+    if (position >= block.start && position - block.start < block.length) return b;
+  }
+  return -1;
+}
+
+// The bytes of cached block b, read from the kernel on first use; null when
+// that read failed.
+const uint8_t* BlockBytes(FileHandle* f, int b) {
+  CacheBlock& block = f->blocks[b];
+  uint8_t* bytes = b == 0 ? f->first_bytes : f->more_bytes[b - 1];
   if (!block.ready) {
     int64_t got = ReadAt(f, bytes, block.length, block.start);
-    if (got < 0) return -1;
+    if (got < 0) return nullptr;
     block.loaded = static_cast<uint32_t>(got);
     block.ready = true;
   }
-  uint32_t at = f->position - block.start;
-  if (at >= block.loaded) return 0;
-  uint32_t n = std::min(want, block.loaded - at);
-  std::memcpy(out, bytes + at, n);
-  return n;
+  return bytes;
 }
 
 int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count) {
@@ -94,14 +102,12 @@ int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count)
   while (done < size && f->position < f->size) {
     uint32_t want = std::min(size - done, f->size - f->position);
     int64_t got;
-    int cached = -1;
-    for (int b = 0; b < 3; ++b) {
+    if (int b = BlockAt(f, f->position); b >= 0) {
+      const uint8_t* bytes = BlockBytes(f, b);
       const CacheBlock& block = f->blocks[b];
-      if (f->position >= block.start && f->position - block.start < block.length) cached = b;
-    }
-    if (cached >= 0) {
-      uint8_t* bytes = cached == 0 ? f->first_bytes : f->more_bytes[cached - 1];
-      got = FromBlock(f, f->blocks[cached], bytes, out + done, want);
+      const uint32_t at = f->position - block.start;
+      got = bytes == nullptr ? -1 : at >= block.loaded ? 0 : std::min(want, block.loaded - at);
+      if (got > 0) std::memcpy(out + done, bytes + at, static_cast<size_t>(got));
     } else {
       // Between the cached blocks: straight from the kernel, up to the tail.
       uint32_t until = f->blocks[2].length > 0 ? f->blocks[2].start : f->size;
@@ -113,6 +119,24 @@ int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count)
     f->position += static_cast<uint32_t>(got);
   }
   *count = done;
+  return 0;
+}
+
+// The cached bytes at view->offset, up to the end of their block; -1 where
+// the offset lies between the cached blocks or its block cannot be read.
+int32_t FileView(FileHandle* f, IOView* view) {
+  const uint32_t at = view->offset;
+  view->data = nullptr;
+  view->length = 0;
+  if (at >= f->size) return 0;
+  const int b = BlockAt(f, at);
+  const uint8_t* bytes = b >= 0 ? BlockBytes(f, b) : nullptr;
+  if (bytes == nullptr) return -1;
+  const CacheBlock& block = f->blocks[b];
+  if (at - block.start < block.loaded) {
+    view->data = bytes + (at - block.start);
+    view->length = block.loaded - (at - block.start);
+  }
   return 0;
 }
 
@@ -135,6 +159,7 @@ int32_t FileTell(IOHandle* handle, uint32_t* position) {
 int32_t FileGetInfo(IOHandle* handle, uint32_t code, void* buffer) {
   FileHandle* f = Own(handle);
   if (f == nullptr) return -1;
+  if (code == IOINFO_VIEW) return buffer != nullptr ? FileView(f, static_cast<IOView*>(buffer)) : -1;
   return UTCommonInfo(&f->head, f->name, code, buffer);
 }
 

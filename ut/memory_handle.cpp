@@ -58,6 +58,13 @@ int32_t MemoryTell(IOHandle* handle, uint32_t* position) {
 int32_t MemoryGetInfo(IOHandle* handle, uint32_t code, void* buffer) {
   MemoryHandle* m = Own(handle);
   if (m == nullptr) return -1;
+  if (code == IOINFO_VIEW) {
+    if (buffer == nullptr) return -1;
+    IOView* view = static_cast<IOView*>(buffer);
+    view->length = view->offset < m->size ? m->size - view->offset : 0;
+    view->data = view->length > 0 ? m->data + view->offset : nullptr;
+    return 0;
+  }
   return UTCommonInfo(&m->head, m->name, code, buffer);
 }
 
