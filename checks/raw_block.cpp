@@ -13,11 +13,18 @@
 #include "checks/checks.h"
 #include "reader/scan.h"
 
-int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, uint16_t* count) {
+int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, uint16_t* count, const uint8_t** bytes) {
   if (size > FI_SCRATCH_SIZE) size = FI_SCRATCH_SIZE;
   IOHandle* handle = FIReaderHandle(reader);
-  uint8_t* block = FIScratchBuffer(reader);
   if (FIRawSeek(handle, 0, 0) != 0) return -1;
+  IOView view{0, nullptr, 0};
+  if (size > 0 && handle->getinfo(handle, IOINFO_VIEW, &view) == 0 && view.length >= size &&
+      FIRawSeek(handle, size, 0) == 0) {
+    *count = size;
+    *bytes = view.data;
+    return 0;
+  }
+  uint8_t* block = FIScratchBuffer(reader);
   uint16_t delivered = 0;
   if (FIRawRead(handle, block, size, &delivered) != 0) return -1;
   if (delivered > size) delivered = size;
@@ -25,6 +32,7 @@ int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, uint16_t* count) {
   // it reported, must not be seen by the scan.
   std::memset(block + delivered, 0, FI_SCRATCH_SIZE - delivered);
   *count = delivered;
+  *bytes = block;
   return 0;
 }
 
@@ -240,8 +248,8 @@ int32_t SignedByte(uint8_t b) { return b < 0x80 ? b : b - 256; }
 
 FormatId FICheckFaxCodes(FIReader* reader) {
   uint16_t n = 0;
-  if (FIReadScratchBlock(reader, 2048, &n) != 0) return 0;
-  const uint8_t* block = FIScratchBuffer(reader);
+  const uint8_t* block = nullptr;
+  if (FIReadScratchBlock(reader, 2048, &n, &block) != 0) return 0;
   uint32_t first = 0;
   if (!FindWhiteLine(block, n, 0, &first)) return 0;
   // The second line is sought from the bit just past the first one's codes.
@@ -254,8 +262,8 @@ FormatId FICheckFaxCodes(FIReader* reader) {
 
 FormatId FICheckTarHeader(FIReader* reader) {
   uint16_t n = 0;
-  if (FIReadScratchBlock(reader, 512, &n) != 0) return 0;
-  const uint8_t* b = FIScratchBuffer(reader);
+  const uint8_t* b = nullptr;
+  if (FIReadScratchBlock(reader, 512, &n, &b) != 0) return 0;
 
   // Mode, user id, group id, size and modification time.
   constexpr struct { uint16_t at, length; } kNumericFields[] = {
@@ -290,9 +298,9 @@ FormatId FICheckTarHeader(FIReader* reader) {
 
 FormatId FICheckLhaHeader(FIReader* reader) {
   uint16_t n = 0;
-  if (FIReadScratchBlock(reader, 4096, &n) != 0) return 0;
+  const uint8_t* b = nullptr;
+  if (FIReadScratchBlock(reader, 4096, &n, &b) != 0) return 0;
   if (n <= 20) return 0;
-  const uint8_t* b = FIScratchBuffer(reader);
   // "-l", two method characters, "-", and the header level at 20.
   // Starts s in increasing order, found through the '-' at s + 2.
   const uint8_t* end = b + 2 + (n - 21) + 1;  // one past the dash of the last start
@@ -306,9 +314,9 @@ FormatId FICheckLhaHeader(FIReader* reader) {
 
 FormatId FICheckItemGroups(FIReader* reader) {
   uint16_t n = 0;
-  if (FIReadScratchBlock(reader, 2000, &n) != 0) return 0;
+  const uint8_t* block = nullptr;
+  if (FIReadScratchBlock(reader, 2000, &n, &block) != 0) return 0;
   if (n < 3) return 0;
-  const uint8_t* block = FIScratchBuffer(reader);
   // Items: 02, length L, code, flag; an item spans L + 2 bytes. Positions are
   // 16-bit, and bytes at and past n read as zero.
   auto b = [&](uint32_t x) -> uint8_t { return x < n ? block[x] : 0; };

@@ -6,11 +6,15 @@
 
 #include "reader/reader.h"
 
-// Positions the reader's handle at offset 0, clears the scratch buffer and
-// reads up to size bytes (at most FI_SCRATCH_SIZE) into it. Answers 0 and
-// stores the delivered count in *count, or -1 when the seek or the read
-// failed. Bytes past the delivered ones read as zero.
-int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, uint16_t* count);
+// Positions the reader's handle at offset 0 and reads up to size bytes (at
+// most FI_SCRATCH_SIZE) into the scratch buffer. Answers 0, storing the
+// delivered count in *count and where the bytes lie in *bytes, or -1 when the
+// seek or the read failed. When fewer than size bytes are delivered, the
+// bytes past them read as zero up to FI_SCRATCH_SIZE. When the handle shows
+// all size bytes in place (IOINFO_VIEW), *bytes points there instead and the
+// handle is left where the read would have left it; the scan must then look
+// at no more than size bytes.
+int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, uint16_t* count, const uint8_t** bytes);
 
 // Searches a bit string, most significant bit of each byte first, for the
 // first position where the 32 bits that start there, ANDed with mask, equal

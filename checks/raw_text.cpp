@@ -42,9 +42,9 @@ constexpr uint16_t kIgesSequenceAt = 73;
 
 FormatId FICheckXBitmap(FIReader* reader) {
   uint16_t n = 0;
-  if (FIReadScratchBlock(reader, 4096, &n) != 0) return 0;
+  const uint8_t* b = nullptr;
+  if (FIReadScratchBlock(reader, 4096, &n, &b) != 0) return 0;
   if (n < 42) return 0;
-  const uint8_t* b = FIScratchBuffer(reader);
 
   uint16_t p = 0;
   if (b[0] == '/') {
@@ -92,8 +92,8 @@ FormatId FICheckXBitmap(FIReader* reader) {
 
 FormatId FICheckXPixmap(FIReader* reader) {
   uint16_t n = 0;
-  if (FIReadScratchBlock(reader, 4096, &n) != 0) return 0;
-  const uint8_t* b = FIScratchBuffer(reader);
+  const uint8_t* b = nullptr;
+  if (FIReadScratchBlock(reader, 4096, &n, &b) != 0) return 0;
 
   // Three tokens, the first at the very start: "/*", "XPM" and "*/", each
   // tested by its first bytes. The first rules out nearly every file.
