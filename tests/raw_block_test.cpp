@@ -3,6 +3,7 @@
 
 #include "check_walk.h"
 #include "checks/raw_block.h"
+#include "zovut.h"
 
 namespace {
 
@@ -397,6 +398,35 @@ TEST(RawScanners, TheReaderStaysUsable) {
     EXPECT_EQ(FIGetByte(reader), data[2047]) << c.what;
     EXPECT_EQ(FIGetByte(reader), data[2048]) << c.what;
     FIReaderDestroy(reader);
+  }
+}
+
+// A memory block shows its bytes in place, and the scanners then look at them
+// there instead of in the scratch block: the answers and where the handle is
+// left are those of a handle that copies, for files longer than the block
+// (shown in place) and shorter (copied and padded with zeros).
+TEST(RawScanners, BytesShownInPlaceAnswerAsCopiedOnes) {
+  for (const ScanCase& c : RawCases()) {
+    for (size_t size : {c.bytes.size(), size_t{4096}, size_t{5000}}) {
+      Bytes data = c.bytes;
+      data.resize(std::max(size, data.size()), 0);
+      FakeHandle copying(data);
+      FIReader* a = FIReaderCreate(copying.handle());
+      const FormatId copied = c.check(a);
+      IOMemorySpec spec{data.data(), static_cast<uint32_t>(data.size()), "sample"};
+      IOHandle* block = nullptr;
+      ASSERT_EQ(IOOpen(&block, IOSPEC_MEMORY, &spec, 1), 0);
+      FIReader* b = FIReaderCreate(block);
+      EXPECT_EQ(c.check(b), copied) << c.what << ", " << data.size() << " bytes";
+      EXPECT_EQ(copied, c.id) << c.what << ", " << data.size() << " bytes";
+      uint32_t at_copying = 0, at_block = 0;
+      copying.handle()->tell(copying.handle(), &at_copying);
+      block->tell(block, &at_block);
+      EXPECT_EQ(at_block, at_copying) << c.what;
+      FIReaderDestroy(a);
+      FIReaderDestroy(b);
+      block->close(block);
+    }
   }
 }
 
