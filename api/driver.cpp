@@ -48,7 +48,11 @@ class TableWalk {
             continue;
           break;
         case FIGATE_CLASSID:
-          if (!context_.has_class_id || std::memcmp(gate.text, context_.class_id, 16) != 0) continue;
+          if (!context_.has_class_id) {
+            i += gate.count - 1u;  // none of the class ID records that follow can answer
+            continue;
+          }
+          if (std::memcmp(gate.text, context_.class_id, 16) != 0) continue;
           break;
         case FIGATE_EXT:
           if (std::memcmp(gate.text, context_.extension, gate.count) != 0) continue;
@@ -131,7 +135,12 @@ void FIExtensionOf(const uint8_t* name, bool wide, uint8_t extension[3]) {
   size_t units = wide ? kNameBytes / 2 : kNameBytes;
   auto at = [&](size_t i) -> unsigned { return wide ? WideAt(name, i) : name[i]; };
   size_t end = 0;
-  while (end < units && at(end) != 0) ++end;
+  if (wide) {
+    while (end < units && at(end) != 0) ++end;
+  } else {
+    const void* nul = std::memchr(name, 0, units);
+    end = nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - name) : units;
+  }
   size_t dot = end;
   while (dot > 0) {
     --dot;

@@ -25,7 +25,8 @@ struct FISigGate {
   bool invert;      // the byte must be none of the values below
   uint8_t a, b;     // two values the byte may be
   uint8_t lo, hi;   // and a range it may lie in (empty when lo > hi)
-  // FIGATE_CLASSID: the class ID; FIGATE_EXT: count extension characters
+  // FIGATE_CLASSID: the class ID, and in count how many class ID gates stand
+  // in a row from this one; FIGATE_EXT: count extension characters
   uint8_t count;
   uint8_t text[16];
   // FIGATE_CHECK

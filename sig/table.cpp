@@ -492,6 +492,11 @@ static_assert(kRunCount < 256, "a record's run index fits its gate");
 
 constexpr std::array<FISigGate, 333> kRecordGates = [] {
   std::array<FISigGate, 333> gates = kGatesAlone;
+  for (size_t i = gates.size(); i-- > 0;) {
+    if (gates[i].kind != FIGATE_CLASSID) continue;
+    const bool next = i + 1 < gates.size() && gates[i + 1].kind == FIGATE_CLASSID;
+    gates[i].count = static_cast<uint8_t>(next ? gates[i + 1].count + 1 : 1);
+  }
   for (size_t r = 0; r < kGateRuns.size(); ++r) gates[kGateRuns[r].first].run = static_cast<uint8_t>(r + 1);
   return gates;
 }();
