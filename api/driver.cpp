@@ -52,10 +52,10 @@ class TableWalk {
             i += gate.count - 1u;  // none of the class ID records that follow can answer
             continue;
           }
-          if (std::memcmp(gate.text, context_.class_id, 16) != 0) continue;
+          if (std::memcmp(SigRecordGateDetails[i].text, context_.class_id, 16) != 0) continue;
           break;
         case FIGATE_EXT:
-          if (std::memcmp(gate.text, context_.extension, gate.count) != 0) continue;
+          if (std::memcmp(SigRecordGateDetails[i].text, context_.extension, gate.count) != 0) continue;
           break;
         case FIGATE_CHECK:
         case FIGATE_NONE:
@@ -73,8 +73,9 @@ class TableWalk {
     uint16_t check = 0;
     FormatId answer;
     if (gate.kind == FIGATE_CHECK) {
-      check = gate.check_id;
-      answer = gate.check(reader_);
+      const FISigGateDetail& detail = SigRecordGateDetails[i];
+      check = detail.check_id;
+      answer = detail.check(reader_);
     } else {
       const size_t at = SigRecordStarts[i], next = SigRecordStarts[i + 1];
       answer = FISigRun(SigTable + at, next - at, reader_, context_, &check);

@@ -18,22 +18,28 @@
 
 enum FISigGateKind : uint8_t { FIGATE_NONE, FIGATE_BYTE, FIGATE_CLASSID, FIGATE_EXT, FIGATE_CHECK };
 
+// What the walk looks at for every record, kept small so that the walk
+// touches little memory.
 struct FISigGate {
+  uint32_t offset;      // FIGATE_BYTE: where the tested byte lies
   FISigGateKind kind;
-  // FIGATE_BYTE
-  uint32_t offset;  // where the tested byte lies
-  bool invert;      // the byte must be none of the values below
-  uint8_t a, b;     // two values the byte may be
-  uint8_t lo, hi;   // and a range it may lie in (empty when lo > hi)
-  // FIGATE_CLASSID: the class ID, and in count how many class ID gates stand
-  // in a row from this one; FIGATE_EXT: count extension characters
-  uint8_t count;
-  uint8_t text[16];
-  // FIGATE_CHECK
-  uint16_t check_id;
-  FICheckFn check;
   // 1 + the index of the run this record begins, or 0
   uint8_t run;
+  // FIGATE_CLASSID: how many class ID gates stand in a row from this one;
+  // FIGATE_EXT: how many extension characters are compared
+  uint8_t count;
+  // FIGATE_BYTE: the byte may be a or b or lie in lo..hi (empty when
+  // lo > hi); with invert, it must be none of them
+  bool invert;
+  uint8_t a, b;
+  uint8_t lo, hi;
+};
+
+// What a class ID, extension or check gate needs besides.
+struct FISigGateDetail {
+  uint8_t text[16];  // the class ID, or the extension characters
+  uint16_t check_id;
+  FICheckFn check;
 };
 
 // Two or more consecutive byte gates at one offset form a run: for each value
@@ -51,7 +57,9 @@ constexpr bool FIGateAdmits(const FISigGate& g, uint8_t byte) {
   return listed != g.invert;
 }
 
-// The gate of each record, in table order, and the runs (sig/table.cpp).
+// The gate of each record and its detail, in table order, and the runs
+// (sig/table.cpp).
 extern const FISigGate* const SigRecordGates;
+extern const FISigGateDetail* const SigRecordGateDetails;
 extern const FISigGateRun* const SigGateRuns;
 extern const size_t SigGateRunCount;

@@ -389,8 +389,15 @@ constexpr std::array<uint16_t, 334> kRecordStarts = [] {
 static_assert(kRecordStarts[333] == kTableSize, "the walk ends at the table's end");
 
 // A record's gate, read from its first operation; see sig/gate.h.
-constexpr FISigGate GateOf(const std::array<uint8_t, kTableSize>& t, size_t at, size_t end) {
-  FISigGate g{};
+struct FullGate {
+  FISigGate gate;
+  FISigGateDetail detail;
+};
+
+constexpr FullGate GateOf(const std::array<uint8_t, kTableSize>& t, size_t at, size_t end) {
+  FullGate full{};
+  FISigGate& g = full.gate;
+  FISigGateDetail& d = full.detail;
   g.lo = 1;  // no range
   auto op = [&](size_t p, uint8_t code, size_t size) {
     return p + size <= end && t[p] == SIG_OP && t[p + 1] == code;
@@ -398,23 +405,23 @@ constexpr FISigGate GateOf(const std::array<uint8_t, kTableSize>& t, size_t at, 
   size_t p = at;
   if (op(p, SIG_CLSID, 18)) {
     g.kind = FIGATE_CLASSID;
-    for (size_t i = 0; i < 16; ++i) g.text[i] = t[p + 2 + i];
-    return g;
+    for (size_t i = 0; i < 16; ++i) d.text[i] = t[p + 2 + i];
+    return full;
   }
   if (op(p, SIG_EXT, 3) && t[p + 2] <= 3 && op(p, SIG_EXT, 3u + t[p + 2])) {
     g.kind = FIGATE_EXT;
     g.count = t[p + 2];
-    for (size_t i = 0; i < g.count; ++i) g.text[i] = t[p + 3 + i];
-    return g;
+    for (size_t i = 0; i < g.count; ++i) d.text[i] = t[p + 3 + i];
+    return full;
   }
   if (op(p, SIG_CHECK, 4)) {
-    g.check_id = static_cast<uint16_t>(t[p + 2] | t[p + 3] << 8);
+    d.check_id = static_cast<uint16_t>(t[p + 2] | t[p + 3] << 8);
     for (const FICheckEntry& entry : FICheckRegistry) {
-      if (entry.id != g.check_id) continue;
-      g.check = entry.check;
+      if (entry.id != d.check_id) continue;
+      d.check = entry.check;
       g.kind = FIGATE_CHECK;
     }
-    return g;
+    return full;
   }
   if (op(p, SIG_REWIND, 2)) {
     p += 2;
@@ -423,9 +430,9 @@ constexpr FISigGate GateOf(const std::array<uint8_t, kTableSize>& t, size_t at, 
                static_cast<uint32_t>(t[p + 5]) << 24;
     p += 6;
   } else {
-    return g;
+    return full;
   }
-  if (p >= end) return g;
+  if (p >= end) return full;
   if (t[p] != SIG_OP) {
     g.a = g.b = t[p];
   } else if (op(p, SIG_LITFF, 2)) {
@@ -440,16 +447,23 @@ constexpr FISigGate GateOf(const std::array<uint8_t, kTableSize>& t, size_t at, 
     g.a = g.b = g.lo = t[p + 3];
     g.hi = t[p + 4];
   } else {
-    return g;
+    return full;
   }
   g.kind = FIGATE_BYTE;
-  return g;
+  return full;
 }
 
 constexpr std::array<FISigGate, 333> kGatesAlone = [] {
   std::array<FISigGate, 333> gates{};
-  for (size_t i = 0; i < gates.size(); ++i) gates[i] = GateOf(kTable, kRecordStarts[i], kRecordStarts[i + 1]);
+  for (size_t i = 0; i < gates.size(); ++i) gates[i] = GateOf(kTable, kRecordStarts[i], kRecordStarts[i + 1]).gate;
   return gates;
+}();
+
+constexpr std::array<FISigGateDetail, 333> kGateDetails = [] {
+  std::array<FISigGateDetail, 333> details{};
+  for (size_t i = 0; i < details.size(); ++i)
+    details[i] = GateOf(kTable, kRecordStarts[i], kRecordStarts[i + 1]).detail;
+  return details;
 }();
 
 // Calls found(first, length) for each run of byte gates, in table order.
@@ -514,5 +528,6 @@ constinit const uint16_t* const SigRecordStarts = kRecordStarts.data();
 constinit const size_t SigRecordCount = kRecordStarts.size() - 1;
 
 constinit const FISigGate* const SigRecordGates = kRecordGates.data();
+constinit const FISigGateDetail* const SigRecordGateDetails = kGateDetails.data();
 constinit const FISigGateRun* const SigGateRuns = kGateRuns.data();
 constinit const size_t SigGateRunCount = kGateRuns.size();

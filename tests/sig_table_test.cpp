@@ -440,7 +440,7 @@ TEST(SigTableIndex, ContextAndCheckGatesMatchTheirRecords) {
     if (gate.kind == FIGATE_CHECK) {
       EXPECT_EQ(rec[0], SIG_OP);
       EXPECT_EQ(rec[1], SIG_CHECK);
-      EXPECT_EQ(gate.check, FIFindCheck(U16(rec + 2))) << "record " << i + 1;
+      EXPECT_EQ(SigRecordGateDetails[i].check, FIFindCheck(U16(rec + 2))) << "record " << i + 1;
       continue;
     }
     if (gate.kind != FIGATE_CLASSID && (gate.kind != FIGATE_EXT || gate.count == 0)) continue;
@@ -448,10 +448,10 @@ TEST(SigTableIndex, ContextAndCheckGatesMatchTheirRecords) {
     uint8_t ext[3] = {};
     FIExtensionOf(reinterpret_cast<const uint8_t*>(s.name.c_str()), false, ext);
     if (gate.kind == FIGATE_EXT) {
-      EXPECT_EQ(std::memcmp(gate.text, ext, gate.count), 0) << "record " << i + 1;
+      EXPECT_EQ(std::memcmp(SigRecordGateDetails[i].text, ext, gate.count), 0) << "record " << i + 1;
       ext[gate.count - 1] ^= 0x20;
     } else {
-      EXPECT_EQ(std::memcmp(gate.text, s.class_id, 16), 0) << "record " << i + 1;
+      EXPECT_EQ(std::memcmp(SigRecordGateDetails[i].text, s.class_id, 16), 0) << "record " << i + 1;
     }
     uint8_t other_class[16] = {1};
     FakeHandle f(s.data, s.name);
