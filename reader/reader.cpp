@@ -1,14 +1,18 @@
 #include "reader/reader.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc) {
   void* block = (alloc != nullptr ? alloc : std::malloc)(sizeof(FIReader));
   if (block == nullptr) return nullptr;
-  std::memset(block, 0, sizeof(FIReader));
+  // The state is set here; the window and the scratch block are written
+  // before anything reads them, so they are left as the allocator gave them.
+  std::memset(block, 0, offsetof(FIReader, window));
   FIReader* r = static_cast<FIReader*>(block);
+  r->overrun = 0;
   r->handle = handle;
   r->block = block;
   r->bytes = r->cur = r->window;

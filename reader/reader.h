@@ -32,8 +32,7 @@ struct FIReader {
 using FIAllocFn = void* (*)(size_t size);
 
 // Creates a reader over handle from one block of alloc (null: malloc; the
-// block is released with free), zero-filled here; null when no memory can be
-// had. No I/O.
+// block is released with free); null when no memory can be had. No I/O.
 FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc);
 // FIReaderCreate / FIReaderDestroy are declared in zovfi.h.
 

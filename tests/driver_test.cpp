@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "api/identify.h"
 #include "fake_handle.h"
+#include "record_sample.h"
+#include "sig/table.h"
 
 namespace {
 
@@ -155,6 +161,48 @@ TEST(Driver, NoReaderMemoryAnswersUnknownAtOffsetZero) {
   EXPECT_EQ(FIIdentify(png.handle(), FIFLAG_EXTTEXT, &id, options), 0);
   EXPECT_EQ(id, FIID_UNKNOWN);
   EXPECT_EQ(png.pos, 0u);
+}
+
+// The reader's window and scratch block are written before they are read: a
+// reader made from memory full of stale bytes answers as one made from zeros.
+TEST(Driver, StaleReaderMemoryChangesNothing) {
+  FIIdOptions stale;
+  stale.alloc = [](size_t size) -> void* {
+    void* block = std::malloc(size);
+    if (block != nullptr) std::memset(block, 0xA5, size);
+    return block;
+  };
+  FIIdOptions zeroed;
+  zeroed.alloc = [](size_t size) -> void* { return std::calloc(1, size); };
+  std::vector<RecordSample> samples;
+  for (size_t i = 0; i < SigRecordCount; ++i) {
+    const size_t at = SigRecordStarts[i];
+    samples.push_back(SynthesizeRecord(SigTable + at, SigRecordStarts[i + 1] - at));
+  }
+  // A tar header cut short: its checksum holds only with zeros after the data.
+  RecordSample tar;
+  tar.data.assign(300, 0);
+  std::memcpy(tar.data.data(), "a.txt", 5);
+  std::memcpy(tar.data.data() + 100, "0000644", 7);
+  unsigned sum = 0;
+  for (size_t k = 0; k < 512; ++k) sum += (k >= 148 && k < 156) ? 0x20 : k < 300 ? tar.data[k] : 0;
+  std::snprintf(reinterpret_cast<char*>(tar.data.data()) + 148, 8, "%06o", sum);
+  samples.push_back(tar);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const RecordSample& s = samples[i];
+    for (size_t size : {s.data.size(), s.data.size() / 2, s.data.size() + 5000}) {
+      std::vector<uint8_t> data = s.data;
+      data.resize(size, 0x20);
+      for (uint32_t max_read : {7u, 0xFFFFFFFFu}) {
+        FormatId a = 0, b = 0;
+        FakeHandle f1(data, s.name), f2(data, s.name);
+        f1.max_read = f2.max_read = max_read;
+        FIIdentify(f1.handle(), FIFLAG_EXTTEXT, &a, stale);
+        FIIdentify(f2.handle(), FIFLAG_EXTTEXT, &b, zeroed);
+        EXPECT_EQ(a, b) << "record " << i + 1 << ", " << size << " bytes, reads of " << max_read;
+      }
+    }
+  }
 }
 
 TEST(Driver, RefusingHandlesStillAnswer) {
