@@ -480,6 +480,20 @@ TEST_F(HostLayer, RepeatedReadsOfTheStartAndEndComeFromMemory) {
   ASSERT_EQ(count, 100u);
   EXPECT_EQ(std::memcmp(buf, bytes.data() + 50000, 100), 0);
   EXPECT_GT(UTFileKernelReads(large), after_first_pass);
+  // Reading on through the middle in small pieces costs one kernel read per
+  // 4 KB, and every piece holds the bytes at its position.
+  after_first_pass = UTFileKernelReads(large);
+  ASSERT_EQ(large->seek(large, 0, 10000), 0);
+  for (uint32_t at = 10000; at + 82 <= 60000; at += 82) {
+    ASSERT_EQ(large->read(large, buf, 82, &count), 0);
+    ASSERT_EQ(count, 82u);
+    ASSERT_EQ(std::memcmp(buf, bytes.data() + at, 82), 0) << at;
+  }
+  EXPECT_LE(UTFileKernelReads(large) - after_first_pass, (60000u - 10000u) / 4096u + 2u);
+  // Up to the last 4 KB, which stay cached apart.
+  read_at(0, 95000, 2000);
+  ASSERT_EQ(count, 2000u);
+  EXPECT_EQ(std::memcmp(buf, bytes.data() + 95000, 2000), 0);
   large->close(large);
   EXPECT_EQ(UTFileKernelReads(nullptr), 0u);
 }

@@ -2,7 +2,9 @@
 // hundreds of times and its end several times, so its start and its end are
 // each read from the kernel once, when first needed, and then served from
 // memory: a file of up to 8 KB in one block; a longer one in blocks of
-// [0, 4 KB), [4 KB, 8 KB) and its last 4 KB.
+// [0, 4 KB), [4 KB, 8 KB) and its last 4 KB. Reads between those go through
+// one more block that moves with them, so that reading on through the middle
+// of a file costs one kernel read per 4 KB, not one per read.
 //
 // The file's size is taken when it is opened and clamped to 32 bits, the
 // width of positions: bytes past 4 GiB - 1 are out of reach, and a file that
@@ -45,6 +47,8 @@ struct FileHandle {
   CacheBlock blocks[3];  // disjoint
   uint8_t first_bytes[kHeadBytes];
   uint8_t more_bytes[2][kBlockBytes];
+  CacheBlock passing;    // between the blocks above; moves, so never shown in place
+  uint8_t passing_bytes[kBlockBytes];
 };
 
 int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count);
@@ -109,9 +113,17 @@ int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count)
       got = bytes == nullptr ? -1 : at >= block.loaded ? 0 : std::min(want, block.loaded - at);
       if (got > 0) std::memcpy(out + done, bytes + at, static_cast<size_t>(got));
     } else {
-      // Between the cached blocks: straight from the kernel, up to the tail.
-      uint32_t until = f->blocks[2].length > 0 ? f->blocks[2].start : f->size;
-      got = ReadAt(f, out + done, std::min(want, until - f->position), f->position);
+      // Between the cached blocks: through the passing block, up to the tail.
+      CacheBlock& pass = f->passing;
+      if (!pass.ready || f->position < pass.start || f->position - pass.start >= pass.loaded) {
+        const uint32_t until = f->blocks[2].length > 0 ? f->blocks[2].start : f->size;
+        const uint32_t length = std::min(kBlockBytes, until - f->position);
+        const int64_t read = ReadAt(f, f->passing_bytes, length, f->position);
+        pass = CacheBlock{f->position, length, read < 0 ? 0 : static_cast<uint32_t>(read), read >= 0};
+      }
+      const uint32_t at = f->position - pass.start;
+      got = !pass.ready ? -1 : at >= pass.loaded ? 0 : std::min(want, pass.loaded - at);
+      if (got > 0) std::memcpy(out + done, f->passing_bytes + at, static_cast<size_t>(got));
     }
     if (got < 0 && done == 0) return -1;
     if (got <= 0) break;
@@ -206,6 +218,7 @@ IOHandle* UTOpenFile(const char* path, const UTName& name) {
   f->blocks[0] = CacheBlock{0, small ? f->size : kBlockBytes, 0, false};
   f->blocks[1] = CacheBlock{kBlockBytes, small ? 0 : kBlockBytes, 0, false};
   f->blocks[2] = CacheBlock{tail, f->size - tail, 0, false};
+  f->passing = CacheBlock{0, 0, 0, false};
 
   uint8_t signature[8];
   uint32_t got = 0;
