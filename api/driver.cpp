@@ -128,6 +128,21 @@ FIMatch Walk(FIReader* reader, const FISigContext& context, const FIIdOptions& o
   return TableWalk(reader, context, options).Run();
 }
 
+// Where the handle shows its bytes in place, asks the processor to fetch the
+// start and the end of them now: the walk reads there first, at scattered
+// offsets, and would otherwise wait for each line of memory in turn.
+void PrefetchShownBytes(IOHandle* handle) {
+  constexpr uint32_t kAhead = 4096, kLine = 64;
+  IOView view{0, nullptr, 0};
+  if (handle->getinfo(handle, IOINFO_VIEW, &view) != 0 || view.data == nullptr) return;
+  const uint32_t head = view.length < kAhead ? view.length : kAhead;
+  for (uint32_t at = 0; at < head; at += kLine) __builtin_prefetch(view.data + at);
+  if (view.length > head) {
+    const uint32_t tail = view.length - head < kAhead ? view.length - head : kAhead;
+    for (uint32_t at = view.length - tail; at < view.length; at += kLine) __builtin_prefetch(view.data + at);
+  }
+}
+
 }  // namespace
 
 void FIExtensionOf(const uint8_t* name, bool wide, uint8_t extension[3]) {
@@ -172,6 +187,8 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
     handle->seek(handle, 0, 0);
     return 0;
   }
+
+  PrefetchShownBytes(handle);
 
   uint8_t extension[3];
   FIExtensionOf(name, kind == IONAME_WIDE, extension);
