@@ -17,20 +17,32 @@ int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, uint16_t* count, con
   if (size > FI_SCRATCH_SIZE) size = FI_SCRATCH_SIZE;
   IOHandle* handle = FIReaderHandle(reader);
   if (FIRawSeek(handle, 0, 0) != 0) return -1;
+  uint8_t* block = FIScratchBuffer(reader);
   IOView view{0, nullptr, 0};
-  if (size > 0 && handle->getinfo(handle, IOINFO_VIEW, &view) == 0 && view.length >= size &&
-      FIRawSeek(handle, size, 0) == 0) {
-    *count = size;
-    *bytes = view.data;
+  if (size > 0 && handle->getinfo(handle, IOINFO_VIEW, &view) == 0) {
+    // What the read would deliver, where it lies: used in place when it is
+    // all of the block, else copied as the read would have been.
+    const uint16_t shown = view.length < size ? static_cast<uint16_t>(view.length) : size;
+    if (FIRawSeek(handle, shown, 0) != 0) return -1;
+    *count = shown;
+    if (shown == size) {
+      *bytes = view.data;
+      return 0;
+    }
+    FIScratchWritten(reader, shown);
+    if (shown > 0) std::memcpy(block, view.data, shown);
+    FIScratchZeroFrom(reader, shown);
+    *bytes = block;
     return 0;
   }
-  uint8_t* block = FIScratchBuffer(reader);
+  // The handle may write anywhere in what it is asked for.
+  FIScratchWritten(reader, size);
   uint16_t delivered = 0;
   if (FIRawRead(handle, block, size, &delivered) != 0) return -1;
   if (delivered > size) delivered = size;
   // Whatever the block held before, and anything a handle wrote past the count
   // it reported, must not be seen by the scan.
-  std::memset(block + delivered, 0, FI_SCRATCH_SIZE - delivered);
+  FIScratchZeroFrom(reader, delivered);
   *count = delivered;
   *bytes = block;
   return 0;

@@ -13,6 +13,7 @@ FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc) {
   std::memset(block, 0, offsetof(FIReader, window));
   FIReader* r = static_cast<FIReader*>(block);
   r->overrun = 0;
+  r->scratch_zero_from = FI_SCRATCH_SIZE;
   r->handle = handle;
   r->block = block;
   r->bytes = r->cur = r->window;

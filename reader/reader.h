@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "zovfi.h"
 #include "zovut.h"
@@ -24,6 +25,8 @@ struct FIReader {
   // The window's bytes: window, or the handle's own bytes where it shows them
   // in place (IOINFO_VIEW), which spares copying them.
   const uint8_t* bytes;
+  // Where the scratch block is known to hold only zeros from on.
+  uint32_t scratch_zero_from;
   // Block that raw-reading checks read the start of the file into; one per
   // identification, so that identifications may run side by side.
   uint8_t scratch[FI_SCRATCH_SIZE];
@@ -84,8 +87,19 @@ inline void FIReaderConsume(FIReader* r, uint32_t count) {
   r->cur += count;
 }
 
-// The raw-read block of this identification.
+// The raw-read block of this identification. Code that writes into it says
+// how far with FIScratchWritten, so that clearing it stays exact.
 inline uint8_t* FIScratchBuffer(FIReader* r) { return r->scratch; }
+// Records that the first n bytes of the scratch block may have been written.
+inline void FIScratchWritten(FIReader* r, uint32_t n) {
+  if (n > r->scratch_zero_from) r->scratch_zero_from = n < FI_SCRATCH_SIZE ? n : FI_SCRATCH_SIZE;
+}
+// Makes the scratch block zero from offset from on, clearing only what may
+// not be zero already.
+inline void FIScratchZeroFrom(FIReader* r, uint32_t from) {
+  if (r->scratch_zero_from > from) std::memset(r->scratch + from, 0, r->scratch_zero_from - from);
+  r->scratch_zero_from = from;
+}
 
 // Typed reads: -1 when the data ends.
 inline int32_t FIReadWordBE(FIReader* r) {

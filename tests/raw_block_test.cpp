@@ -256,6 +256,24 @@ TEST(TarHeader, AShortFileAfterALongReadSeesOnlyItsOwnBytes) {
   FIReaderDestroy(reader);
 }
 
+// A handle may write into all of what it is asked for and report less: the
+// bytes past its count read as zeros, whatever earlier reads left there.
+TEST(TarHeader, BytesAHandleWrotePastItsCountReadAsZero) {
+  Bytes header = TarHeader("hello.txt");
+  Bytes cut(header.begin(), header.begin() + 300);  // the rest of the header is zeros anyway
+  FakeHandle file(cut);
+  file.ops.read = [](IOHandle* h, void* buffer, uint32_t size, uint32_t* count) {
+    std::memset(buffer, 0xEE, size);
+    return FakeHandle::Read(h, buffer, size, count);
+  };
+  FIReader* reader = FIReaderCreate(file.handle());
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(FICheckTarHeader(reader), 1807) << round;
+    EXPECT_EQ(FICheckLhaHeader(reader), 0) << round;
+  }
+  FIReaderDestroy(reader);
+}
+
 // ---- LHA headers ----------------------------------------------------------
 
 Bytes LhaHeader(uint8_t level) {
