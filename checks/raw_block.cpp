@@ -13,19 +13,20 @@
 #include "checks/checks.h"
 #include "reader/scan.h"
 
-int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, uint16_t* count, const uint8_t** bytes) {
+int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, bool padded, uint16_t* count,
+                           const uint8_t** bytes) {
   if (size > FI_SCRATCH_SIZE) size = FI_SCRATCH_SIZE;
   IOHandle* handle = FIReaderHandle(reader);
   if (FIRawSeek(handle, 0, 0) != 0) return -1;
   uint8_t* block = FIScratchBuffer(reader);
   IOView view{0, nullptr, 0};
   if (size > 0 && handle->getinfo(handle, IOINFO_VIEW, &view) == 0) {
-    // What the read would deliver, where it lies: used in place when it is
-    // all of the block, else copied as the read would have been.
+    // What the read would deliver, where it lies: used in place, or copied
+    // as the read would have been when the scan wants it padded.
     const uint16_t shown = view.length < size ? static_cast<uint16_t>(view.length) : size;
     if (FIRawSeek(handle, shown, 0) != 0) return -1;
     *count = shown;
-    if (shown == size) {
+    if (shown == size || (!padded && shown > 0)) {
       *bytes = view.data;
       return 0;
     }
@@ -261,7 +262,7 @@ int32_t SignedByte(uint8_t b) { return b < 0x80 ? b : b - 256; }
 FormatId FICheckFaxCodes(FIReader* reader) {
   uint16_t n = 0;
   const uint8_t* block = nullptr;
-  if (FIReadScratchBlock(reader, 2048, &n, &block) != 0) return 0;
+  if (FIReadScratchBlock(reader, 2048, false, &n, &block) != 0) return 0;
   uint32_t first = 0;
   if (!FindWhiteLine(block, n, 0, &first)) return 0;
   // The second line is sought from the bit just past the first one's codes.
@@ -275,7 +276,7 @@ FormatId FICheckFaxCodes(FIReader* reader) {
 FormatId FICheckTarHeader(FIReader* reader) {
   uint16_t n = 0;
   const uint8_t* b = nullptr;
-  if (FIReadScratchBlock(reader, 512, &n, &b) != 0) return 0;
+  if (FIReadScratchBlock(reader, 512, true, &n, &b) != 0) return 0;
 
   // Mode, user id, group id, size and modification time.
   constexpr struct { uint16_t at, length; } kNumericFields[] = {
@@ -311,7 +312,7 @@ FormatId FICheckTarHeader(FIReader* reader) {
 FormatId FICheckLhaHeader(FIReader* reader) {
   uint16_t n = 0;
   const uint8_t* b = nullptr;
-  if (FIReadScratchBlock(reader, 4096, &n, &b) != 0) return 0;
+  if (FIReadScratchBlock(reader, 4096, false, &n, &b) != 0) return 0;
   if (n <= 20) return 0;
   // "-l", two method characters, "-", and the header level at 20.
   // Starts s in increasing order, found through the '-' at s + 2.
@@ -327,7 +328,7 @@ FormatId FICheckLhaHeader(FIReader* reader) {
 FormatId FICheckItemGroups(FIReader* reader) {
   uint16_t n = 0;
   const uint8_t* block = nullptr;
-  if (FIReadScratchBlock(reader, 2000, &n, &block) != 0) return 0;
+  if (FIReadScratchBlock(reader, 2000, false, &n, &block) != 0) return 0;
   if (n < 3) return 0;
   // Items: 02, length L, code, flag; an item spans L + 2 bytes. Positions are
   // 16-bit, and bytes at and past n read as zero.

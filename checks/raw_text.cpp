@@ -43,7 +43,7 @@ constexpr uint16_t kIgesSequenceAt = 73;
 FormatId FICheckXBitmap(FIReader* reader) {
   uint16_t n = 0;
   const uint8_t* b = nullptr;
-  if (FIReadScratchBlock(reader, 4096, &n, &b) != 0) return 0;
+  if (FIReadScratchBlock(reader, 4096, false, &n, &b) != 0) return 0;
   if (n < 42) return 0;
 
   uint16_t p = 0;
@@ -93,7 +93,7 @@ FormatId FICheckXBitmap(FIReader* reader) {
 FormatId FICheckXPixmap(FIReader* reader) {
   uint16_t n = 0;
   const uint8_t* b = nullptr;
-  if (FIReadScratchBlock(reader, 4096, &n, &b) != 0) return 0;
+  if (FIReadScratchBlock(reader, 4096, false, &n, &b) != 0) return 0;
 
   // Three tokens, the first at the very start: "/*", "XPM" and "*/", each
   // tested by its first bytes. The first rules out nearly every file.
