@@ -140,8 +140,8 @@ FormatId FICheckIges(FIReader* reader) {
   IOHandle* handle = FIReaderHandle(reader);
   uint8_t* line = FIScratchBuffer(reader);
   if (FIRawSeek(handle, 0, 0) != 0) return 0;
-  FIScratchZeroFrom(reader, 0);
-  FIScratchWritten(reader, kIgesLineLength);  // each line goes to the block's start
+  // Each line is read whole into the block's start, zero-padded when short.
+  FIScratchWritten(reader, kIgesLineLength);
 
   uint32_t sequence = 0;
   if (!FIReadIgesLine(handle, line, &sequence)) return 0;
