@@ -31,6 +31,11 @@ class TableWalk {
               !FIGateAdmits(gate, static_cast<uint8_t>(FIGetByte(reader_))))
             continue;
           break;
+        case FIGATE_BYTE_AFTER_START:
+          if (FIReaderHolds(reader_, 0) && FIReaderSeekInWindow(reader_, gate.offset) &&
+              !FIGateAdmits(gate, static_cast<uint8_t>(FIGetByte(reader_))))
+            continue;
+          break;
         case FIGATE_CLASSID:
           if (!context_.has_class_id) {
             i += gate.count - 1u;  // none of the class ID records that follow can answer

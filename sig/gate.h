@@ -5,6 +5,9 @@
 //   start) and testing one byte. When the reader's window holds that position,
 //   the walk makes the same seek and get itself and passes over a record whose
 //   byte is refused, leaving the reader exactly as running the record would.
+// - byte after the start: the same for a record that rewinds and then seeks
+//   from the start or skips bytes before its test; the window must also hold
+//   the start, so that the rewind and any skipped bytes stay within it.
 // - class ID, extension: the record opens by comparing the root storage's
 //   class ID or the name's extension, which touch no reader; a mismatch
 //   passes over the record.
@@ -16,19 +19,26 @@
 
 #include "checks/checks.h"
 
-enum FISigGateKind : uint8_t { FIGATE_NONE, FIGATE_BYTE, FIGATE_CLASSID, FIGATE_EXT, FIGATE_CHECK };
+enum FISigGateKind : uint8_t {
+  FIGATE_NONE,
+  FIGATE_BYTE,
+  FIGATE_CLASSID,
+  FIGATE_EXT,
+  FIGATE_CHECK,
+  FIGATE_BYTE_AFTER_START,
+};
 
 // What the walk looks at for every record, kept small so that the walk
 // touches little memory.
 struct FISigGate {
-  uint32_t offset;      // FIGATE_BYTE: where the tested byte lies
+  uint32_t offset;      // byte gates: where the tested byte lies
   FISigGateKind kind;
   // 1 + the index of the run this record begins, or 0
   uint8_t run;
   // FIGATE_CLASSID: how many class ID gates stand in a row from this one;
   // FIGATE_EXT: how many extension characters are compared
   uint8_t count;
-  // FIGATE_BYTE: the byte may be a or b or lie in lo..hi (empty when
+  // byte gates: the byte may be a or b or lie in lo..hi (empty when
   // lo > hi); with invert, it must be none of them
   bool invert;
   uint8_t a, b;

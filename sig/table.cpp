@@ -423,11 +423,26 @@ constexpr FullGate GateOf(const std::array<uint8_t, kTableSize>& t, size_t at, s
     }
     return full;
   }
+  auto seek_offset = [&](size_t at) {
+    return static_cast<uint32_t>(t[at + 2] | t[at + 3] << 8 | t[at + 4] << 16) |
+           static_cast<uint32_t>(t[at + 5]) << 24;
+  };
+  FISigGateKind kind = FIGATE_BYTE;
   if (op(p, SIG_REWIND, 2)) {
     p += 2;
+    // A seek from the start or a skip right after the rewind: the byte tested
+    // lies further on, and the window must hold the start too.
+    if (op(p, SIG_SEEK, 6)) {
+      g.offset = seek_offset(p);
+      p += 6;
+      kind = FIGATE_BYTE_AFTER_START;
+    } else if (op(p, SIG_SKIP, 3)) {
+      g.offset = t[p + 2];
+      p += 3;
+      kind = FIGATE_BYTE_AFTER_START;
+    }
   } else if (op(p, SIG_SEEK, 6)) {
-    g.offset = static_cast<uint32_t>(t[p + 2] | t[p + 3] << 8 | t[p + 4] << 16) |
-               static_cast<uint32_t>(t[p + 5]) << 24;
+    g.offset = seek_offset(p);
     p += 6;
   } else {
     return full;
@@ -449,7 +464,7 @@ constexpr FullGate GateOf(const std::array<uint8_t, kTableSize>& t, size_t at, s
   } else {
     return full;
   }
-  g.kind = FIGATE_BYTE;
+  g.kind = kind;
   return full;
 }
 

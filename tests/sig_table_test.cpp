@@ -403,7 +403,7 @@ TEST(SigTableIndex, GatesRefuseOnlyWhatTheirRecordsRefuse) {
   size_t gated = 0;
   for (size_t i = 0; i < SigRecordCount; ++i) {
     const FISigGate& gate = SigRecordGates[i];
-    if (gate.kind != FIGATE_BYTE) continue;
+    if (gate.kind != FIGATE_BYTE && gate.kind != FIGATE_BYTE_AFTER_START) continue;
     ++gated;
     const uint8_t* rec = SigTable + SigRecordStarts[i];
     const size_t size = SigRecordStarts[i + 1] - SigRecordStarts[i];
@@ -431,7 +431,7 @@ TEST(SigTableIndex, GatesRefuseOnlyWhatTheirRecordsRefuse) {
 // identification lacks answers 0 without touching the reader; a check gate
 // names the routine its record hands over to.
 TEST(SigTableIndex, ContextAndCheckGatesMatchTheirRecords) {
-  size_t seen[5] = {};
+  size_t seen[6] = {};
   for (size_t i = 0; i < SigRecordCount; ++i) {
     const FISigGate& gate = SigRecordGates[i];
     ++seen[gate.kind];
