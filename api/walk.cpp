@@ -23,16 +23,14 @@ class TableWalk {
         continue;
       }
       switch (gate.kind) {
+        case FIGATE_BYTE_AFTER_START:
+          if (!FIReaderHolds(reader_, 0)) break;
+          [[fallthrough]];
         case FIGATE_BYTE:
           // The same seek and get that the record would make, when the
           // window holds its byte; a refusal leaves the reader as the
           // record would.
           if (FIReaderSeekInWindow(reader_, gate.offset) &&
-              !FIGateAdmits(gate, static_cast<uint8_t>(FIGetByte(reader_))))
-            continue;
-          break;
-        case FIGATE_BYTE_AFTER_START:
-          if (FIReaderHolds(reader_, 0) && FIReaderSeekInWindow(reader_, gate.offset) &&
               !FIGateAdmits(gate, static_cast<uint8_t>(FIGetByte(reader_))))
             continue;
           break;

@@ -468,16 +468,21 @@ constexpr FullGate GateOf(const std::array<uint8_t, kTableSize>& t, size_t at, s
   return full;
 }
 
+constexpr std::array<FullGate, 333> kFullGates = [] {
+  std::array<FullGate, 333> gates{};
+  for (size_t i = 0; i < gates.size(); ++i) gates[i] = GateOf(kTable, kRecordStarts[i], kRecordStarts[i + 1]);
+  return gates;
+}();
+
 constexpr std::array<FISigGate, 333> kGatesAlone = [] {
   std::array<FISigGate, 333> gates{};
-  for (size_t i = 0; i < gates.size(); ++i) gates[i] = GateOf(kTable, kRecordStarts[i], kRecordStarts[i + 1]).gate;
+  for (size_t i = 0; i < gates.size(); ++i) gates[i] = kFullGates[i].gate;
   return gates;
 }();
 
 constexpr std::array<FISigGateDetail, 333> kGateDetails = [] {
   std::array<FISigGateDetail, 333> details{};
-  for (size_t i = 0; i < details.size(); ++i)
-    details[i] = GateOf(kTable, kRecordStarts[i], kRecordStarts[i + 1]).detail;
+  for (size_t i = 0; i < details.size(); ++i) details[i] = kFullGates[i].detail;
   return details;
 }();
 

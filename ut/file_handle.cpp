@@ -96,6 +96,18 @@ const uint8_t* BlockBytes(FileHandle* f, int b) {
   return bytes;
 }
 
+// Copies up to want bytes at position from a block whose bytes are loaded
+// (null: its read failed, -1); 0 past what it holds.
+int64_t CopyFrom(const CacheBlock& block, const uint8_t* bytes, uint32_t position, uint8_t* out,
+                 uint32_t want) {
+  if (bytes == nullptr) return -1;
+  const uint32_t at = position - block.start;
+  if (at >= block.loaded) return 0;
+  const uint32_t n = std::min(want, block.loaded - at);
+  std::memcpy(out, bytes + at, n);
+  return n;
+}
+
 int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count) {
   FileHandle* f = Own(handle);
   if (f == nullptr || count == nullptr) return -1;
@@ -107,11 +119,7 @@ int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count)
     uint32_t want = std::min(size - done, f->size - f->position);
     int64_t got;
     if (int b = BlockAt(f, f->position); b >= 0) {
-      const uint8_t* bytes = BlockBytes(f, b);
-      const CacheBlock& block = f->blocks[b];
-      const uint32_t at = f->position - block.start;
-      got = bytes == nullptr ? -1 : at >= block.loaded ? 0 : std::min(want, block.loaded - at);
-      if (got > 0) std::memcpy(out + done, bytes + at, static_cast<size_t>(got));
+      got = CopyFrom(f->blocks[b], BlockBytes(f, b), f->position, out + done, want);
     } else {
       // Between the cached blocks: through the passing block, up to the tail.
       CacheBlock& pass = f->passing;
@@ -121,9 +129,7 @@ int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count)
         const int64_t read = ReadAt(f, f->passing_bytes, length, f->position);
         pass = CacheBlock{f->position, length, read < 0 ? 0 : static_cast<uint32_t>(read), read >= 0};
       }
-      const uint32_t at = f->position - pass.start;
-      got = !pass.ready ? -1 : at >= pass.loaded ? 0 : std::min(want, pass.loaded - at);
-      if (got > 0) std::memcpy(out + done, f->passing_bytes + at, static_cast<size_t>(got));
+      got = CopyFrom(pass, pass.ready ? f->passing_bytes : nullptr, f->position, out + done, want);
     }
     if (got < 0 && done == 0) return -1;
     if (got <= 0) break;
