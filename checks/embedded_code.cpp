@@ -146,6 +146,8 @@ FormatId FICheckCodeVote(FIReader* reader) {
           t = 1;
         } else if (limit == 2 || Acts(cur, s[0], s[1])) {
           t = 2;
+        } else if (FIStartIsPlainText(reader, FIReaderTell(reader) + limit)) {
+          t = limit;  // no plain text byte acts
         } else {
           t = static_cast<uint32_t>(FindActing(s, limit - 1)) + 1;
         }

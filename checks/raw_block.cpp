@@ -179,6 +179,19 @@ static_assert([] {
   return (kWhiteLineMask & 0xFF) == 0;  // the window ends within byte j + 3
 }());
 
+// Every line has a byte that is not plain text among the three it starts in:
+// byte j + 1 or j + 2 of its pair, or byte j, whose top 8 - b bits are the
+// line's first zeros, so that it is below 1 << b.
+constexpr bool IsPlainTextByte(uint8_t x) {
+  return x == 0x09 || x == 0x0A || x == 0x0D || (x >= 0x20 && x <= 0x7E);
+}
+static_assert([] {
+  for (uint32_t b = 0; b < 8; ++b)
+    if (IsPlainTextByte(kLinePairs[b].next) && IsPlainTextByte(kLinePairs[b].after) && (1u << b) > 0x09)
+      return false;
+  return true;
+}());
+
 // Bits clear in the stored value of byte j + 1 for every alignment.
 constexpr uint8_t kNextClear = [] {
   uint8_t seen = 0;
@@ -263,6 +276,7 @@ FormatId FICheckFaxCodes(FIReader* reader) {
   uint16_t n = 0;
   const uint8_t* block = nullptr;
   if (FIReadScratchBlock(reader, 2048, false, &n, &block) != 0) return 0;
+  if (FIStartIsPlainText(reader, n)) return 0;  // plain text holds no line
   uint32_t first = 0;
   if (!FindWhiteLine(block, n, 0, &first)) return 0;
   // The second line is sought from the bit just past the first one's codes.
@@ -313,7 +327,7 @@ FormatId FICheckLhaHeader(FIReader* reader) {
   uint16_t n = 0;
   const uint8_t* b = nullptr;
   if (FIReadScratchBlock(reader, 4096, false, &n, &b) != 0) return 0;
-  if (n <= 20) return 0;
+  if (n <= 20 || FIStartIsPlainText(reader, n)) return 0;  // the level is 0, 1 or 2
   // "-l", two method characters, "-", and the header level at 20.
   // Starts s in increasing order, found through the '-' at s + 2.
   const uint8_t* end = b + 2 + (n - 21) + 1;  // one past the dash of the last start

@@ -1,5 +1,7 @@
 #include "reader/reader.h"
 
+#include "reader/scan.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -68,6 +70,25 @@ int16_t FIReaderFill(FIReader* r) {
   r->cur = r->bytes + 1;
   r->remaining = static_cast<int16_t>(count - 1);
   return r->bytes[0];
+}
+
+bool FILearnPlainStart(FIReader* r, uint32_t length) {
+  IOHandle* h = r->handle;
+  while (r->plain_until < length) {
+    IOView view{r->plain_until, nullptr, 0};
+    if (h->getinfo(h, IOINFO_VIEW, &view) != 0 || view.data == nullptr || view.length == 0) {
+      r->plain_final = true;
+      return false;
+    }
+    const uint32_t want = std::min(view.length, length - r->plain_until);
+    const size_t plain = FIFindNotPlainText(view.data, want);
+    r->plain_until += static_cast<uint32_t>(plain);
+    if (plain < want) {
+      r->plain_final = true;
+      return false;
+    }
+  }
+  return true;
 }
 
 int16_t FIReaderSeekOutside(FIReader* r, int32_t offset, int16_t origin) {

@@ -17,6 +17,10 @@ struct FIReader {
   int16_t remaining;   // window bytes not yet delivered; -1 after a get past the end
   uint32_t filled;     // valid bytes in the window
   uint32_t base;       // file offset of the window's first byte
+  // The file's first plain_until bytes are known to be plain text; plain_final
+  // once the byte after them is known not to be, or cannot be looked at.
+  uint32_t plain_until;
+  bool plain_final;
   uint8_t window[FI_WINDOW_SIZE];
   const uint8_t* cur;  // next byte to deliver
   IOHandle* handle;    // not owned
@@ -85,6 +89,15 @@ inline const uint8_t* FIReaderSpan(const FIReader* r, uint32_t* count) {
 inline void FIReaderConsume(FIReader* r, uint32_t count) {
   r->remaining = static_cast<int16_t>(r->remaining - static_cast<int16_t>(count));
   r->cur += count;
+}
+
+// Whether the file's first length bytes are all plain text bytes (tab, LF,
+// CR, 0x20..0x7E), which no binary pattern a scan seeks is made of. Learned
+// once per identification, as far as asked, from the bytes the handle shows
+// in place; false where it shows none.
+bool FILearnPlainStart(FIReader* reader, uint32_t length);
+inline bool FIStartIsPlainText(FIReader* r, uint32_t length) {
+  return length <= r->plain_until || (!r->plain_final && FILearnPlainStart(r, length));
 }
 
 // The raw-read block of this identification. Code that writes into it says

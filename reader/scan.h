@@ -60,3 +60,25 @@ inline size_t FIFindAnyOf(const uint8_t* p, size_t n) {
     return hit;
   });
 }
+
+// Lanes of v that hold no plain text byte. Plain text bytes are tab, LF, CR
+// and 0x20..0x7E: adding one moves 0x20..0x7E to 0x21..0x7F, the bytes above
+// 0x20 as signed values, and 0x7F and the high bytes below them.
+inline FIBytes16 FINotPlainText(FIBytes16 v) {
+  typedef int8_t Signed16 __attribute__((vector_size(16)));
+  const FIBytes16 printable = (FIBytes16)((Signed16)(v + FISplat16(1)) > (Signed16)FISplat16(0x20));
+  const FIBytes16 space = (FIBytes16)((v == FISplat16(0x09)) | (v == FISplat16(0x0A)) |
+                                      (v == FISplat16(0x0D)));
+  return ~(printable | space);
+}
+
+// Position of the first byte in [p, p + n) that is not plain text, or n.
+inline size_t FIFindNotPlainText(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const FIBytes16 any = FINotPlainText(FILoad16(p + i)) | FINotPlainText(FILoad16(p + i + 16)) |
+                          FINotPlainText(FILoad16(p + i + 32)) | FINotPlainText(FILoad16(p + i + 48));
+    if (FILaneBits(any) != 0) break;
+  }
+  return i + FIFindLane(p + i, n - i, FINotPlainText);
+}

@@ -14,6 +14,7 @@
 #include "api/identify.h"
 #include "checks/checks.h"
 #include "fake_handle.h"
+#include "zovut.h"
 
 // ---- Fixtures ----------------------------------------------------------------
 
@@ -167,6 +168,22 @@ inline FormatId RunCheck(FICheckFn check, const Bytes& bytes, size_t after = 0) 
 }
 inline FormatId RunCheck(FICheckFn check, const Image& image, size_t after = 0) {
   return RunCheck(check, image.bytes, after);
+}
+
+// Runs check over bytes held in a memory block, which shows them in place.
+inline FormatId RunCheckInPlace(FICheckFn check, const Bytes& bytes) {
+  IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), "sample"};
+  IOHandle* block = nullptr;
+  EXPECT_EQ(IOOpen(&block, IOSPEC_MEMORY, &spec, 1), 0);
+  if (block == nullptr) return 0;
+  FIReader* reader = FIReaderCreate(block);
+  const FormatId id = check(reader);
+  FIReaderDestroy(reader);
+  block->close(block);
+  return id;
+}
+inline FormatId RunCheckInPlace(FICheckFn check, const std::string& bytes) {
+  return RunCheckInPlace(check, Bytes(bytes.begin(), bytes.end()));
 }
 
 // Runs check over bytes with the reader sought to start.

@@ -112,6 +112,30 @@ TEST(CodeVote, PatternsCountWhereverTheyFall) {
   }
 }
 
+TEST(CodeVote, PlainTextBeforeThePatternsIsPassedOver) {
+  // Shown in place, plain text (which no pattern is made of) is passed over
+  // up to the first byte that is not: the counts are those of reading it all.
+  const TextCase cases[] = {
+      {"+", kPlus + kPlus, 1034},
+      {"x", Times(3, kLine), 1022},
+      {"x", Command("MD") + Command("PT") + Command("LM"), 1033},
+  };
+  std::vector<size_t> offsets;
+  for (size_t at = 1; at < 70; ++at) offsets.push_back(at);
+  for (size_t at = 2030; at < 2066; ++at) offsets.push_back(at);
+  for (size_t at = 4070; at < 4100; ++at) offsets.push_back(at);
+  for (const auto& c : cases) {
+    for (size_t at : offsets) {
+      const std::string bytes = c.what + std::string(at - 1, '.') + c.bytes + "\r\n.";
+      const FormatId read_through = Vote(bytes);
+      if (at + c.bytes.size() <= 4096) {
+        EXPECT_EQ(read_through, c.id) << c.what << " at " << at;
+      }
+      EXPECT_EQ(RunCheckInPlace(FICheckCodeVote, bytes), read_through) << c.what << " at " << at;
+    }
+  }
+}
+
 TEST(CodeVote, RefusedPositioningGivesZero) {
   EXPECT_EQ(RunCheckRefusing(FICheckCodeVote, "+" + Times(2, kPlus), &FakeHandle::refuse_seek), 0);
 }

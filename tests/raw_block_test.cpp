@@ -448,6 +448,34 @@ TEST(RawScanners, BytesShownInPlaceAnswerAsCopiedOnes) {
   }
 }
 
+// Plain text holds none of the patterns these scans seek, so text shown in
+// place is passed over; a pattern whose last byte is the only one that is not
+// plain text, and the last byte the scan looks at, is still found.
+TEST(RawScanners, APatternEndingPlainTextIsFound) {
+  const Bytes lines = Bits().WhiteLine().WhiteLine().Pack();
+  Bytes lha = T(std::string(4096, 'a'));
+  Put(lha, 4077, "-lh5-");
+  lha[4095] = 0x02;
+  const struct {
+    const char* what;
+    FICheckFn check;
+    Bytes found, plain;
+    FormatId id;
+  } cases[] = {
+      {"fax", FICheckFaxCodes, Cat({T(std::string(2048 - lines.size(), 'a')), lines}),
+       T(std::string(2048, 'a')), 1505},
+      {"fax, text after the block", FICheckFaxCodes,
+       Cat({T(std::string(2048 - lines.size(), '\n')), lines, T(std::string(900, 'b'))}),
+       T(std::string(3000, '\t')), 1505},
+      {"lha", FICheckLhaHeader, lha, T(Times(300, "-lh5- -l\r\n")), 1814},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunCheck(c.check, c.found), c.id) << c.what;
+    EXPECT_EQ(RunCheckInPlace(c.check, c.found), c.id) << c.what;
+    EXPECT_EQ(RunCheckInPlace(c.check, c.plain), 0) << c.what;
+  }
+}
+
 // ---- Through the table walk -------------------------------------------------
 
 TEST(RawScannersWalk, AnswersThroughTheTable) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "fake_handle.h"
 #include "reader/reader.h"
+#include "reader/scan.h"
+#include "zovut.h"
 
 namespace {
 
@@ -126,6 +132,59 @@ TEST(Reader, SeekPastTheEndSucceedsAndTheReadFails) {
   EXPECT_EQ(FIReaderSeek(f.r, 1000, 0), 0);
   EXPECT_EQ(FIGetByte(f.r), -1);
   EXPECT_EQ(FIReaderTell(f.r), 1001u);
+}
+
+bool IsPlainText(uint8_t b) { return b == 0x09 || b == 0x0A || b == 0x0D || (b >= 0x20 && b <= 0x7E); }
+
+TEST(PlainStart, EveryByteValueInEveryLaneOfTheScan) {
+  for (size_t at : {0, 15, 16, 63, 64, 100, 127, 128, 150}) {
+    for (int v = 0; v < 256; ++v) {
+      std::vector<uint8_t> text(151, 'a');
+      text[at] = static_cast<uint8_t>(v);
+      const size_t expected = IsPlainText(static_cast<uint8_t>(v)) ? text.size() : at;
+      ASSERT_EQ(FIFindNotPlainText(text.data(), text.size()), expected) << at << " " << v;
+    }
+  }
+}
+
+// The first byte that is not plain text at offset k of a 9000-byte file (or
+// none, k = 9000): the start is plain up to k, whichever lengths are asked first, over a memory
+// block and over a file shown in blocks of 4 KB; never over a handle that
+// shows nothing.
+TEST(PlainStart, LearnedAsFarAsAskedFromTheBytesShown) {
+  char path[] = "/tmp/zovfi_plain_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  for (uint32_t k : {0u, 1u, 2047u, 4095u, 4096u, 4097u, 8191u, 8192u, 8999u, 9000u}) {
+    std::vector<uint8_t> data(9000, 'x');
+    for (size_t i = 0; i < data.size(); i += 61) data[i] = '\n';
+    if (k < data.size()) data[k] = 0x80;
+    FILE* out = std::fopen(path, "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(data.data(), 1, data.size(), out);
+    std::fclose(out);
+    IOMemorySpec spec{data.data(), static_cast<uint32_t>(data.size()), "sample"};
+    for (bool file : {false, true}) {
+      for (bool longest_first : {false, true}) {
+        IOHandle* h = nullptr;
+        ASSERT_EQ(file ? IOOpen(&h, IOSPEC_PATH, path, 0) : IOOpen(&h, IOSPEC_MEMORY, &spec, 0), 0);
+        FIReader* r = FIReaderCreate(h);
+        if (longest_first) {
+          EXPECT_FALSE(FIStartIsPlainText(r, k + 1)) << k;
+        }
+        EXPECT_TRUE(FIStartIsPlainText(r, k)) << k;
+        // Past the end there is no plain byte either.
+        EXPECT_FALSE(FIStartIsPlainText(r, k + 1)) << k << (file ? " file" : " block");
+        FIReaderDestroy(r);
+        h->close(h);
+      }
+    }
+  }
+  std::remove(path);
+  ReaderFixture none(std::vector<uint8_t>(100, 'x'));
+  EXPECT_TRUE(FIStartIsPlainText(none.r, 0));
+  EXPECT_FALSE(FIStartIsPlainText(none.r, 1));
 }
 
 TEST(Reader, AFailedAllocationGivesNoReader) {
