@@ -78,6 +78,38 @@ inline FIBytes16 MayAct(FIBytes16 at2, FIBytes16 at1, FIBytes16 cur) {
          ((at1 == FISplat16('+')) & ((cur & FISplat16(0xF8)) == FISplat16(0xD0)));
 }
 
+
+// The first of the lanes of bits, counted from at, that acts; n when none does.
+size_t FirstActing(const uint8_t* s, size_t n, size_t at, uint64_t bits) {
+  for (; bits != 0; bits &= bits - 1) {
+    const size_t i = at + static_cast<size_t>(std::countr_zero(bits));
+    if (Acts(s[i - 2], s[i - 1], s[i])) return i;
+  }
+  return n;
+}
+
+#if FI_WIDE_SCANS
+FI_WIDE inline FIBytes32 MayAct32(FIBytes32 at2, FIBytes32 at1, FIBytes32 cur) {
+  return (cur == FISplat32(0xAE)) | (at1 == FISplat32(0x0B)) | (at2 == FISplat32(0x0E)) |
+         (cur == FISplat32(0x0F)) |
+         ((at1 == FISplat32('+')) & ((cur & FISplat32(0xF8)) == FISplat32(0xD0)));
+}
+
+// FindActing's steps of sixty-four bytes from *k on, thirty-two lanes at a
+// time; *k is left at the first byte not looked at when none acts.
+FI_WIDE size_t FindActingWide(const uint8_t* s, size_t n, size_t* k) {
+  auto may_act = [s](size_t at) FI_WIDE {
+    return FILaneBits32(MayAct32(FILoad32(s + at - 2), FILoad32(s + at - 1), FILoad32(s + at)));
+  };
+  for (; *k + 64 <= n; *k += 64) {
+    const uint64_t bits = may_act(*k) | static_cast<uint64_t>(may_act(*k + 32)) << 32;
+    if (bits == 0) continue;
+    if (const size_t i = FirstActing(s, n, *k, bits); i != n) return i;
+  }
+  return n;
+}
+#endif
+
 // The first k in [2, n) at which s[k], examined after s[k - 2] and s[k - 1],
 // acts; n when none does. Sixty-four bytes are looked at per step, the lanes
 // that may act are then examined one by one.
@@ -85,15 +117,13 @@ size_t FindActing(const uint8_t* s, size_t n) {
   auto may_act = [s](size_t at) {
     return MayAct(FILoad16(s + at - 2), FILoad16(s + at - 1), FILoad16(s + at));
   };
-  // The first lane of bits, counted from at, that acts; n when none does.
-  auto first = [s, n](size_t at, uint64_t bits) -> size_t {
-    for (; bits != 0; bits &= bits - 1) {
-      const size_t i = at + static_cast<size_t>(std::countr_zero(bits));
-      if (Acts(s[i - 2], s[i - 1], s[i])) return i;
-    }
-    return n;
-  };
+  auto first = [s, n](size_t at, uint64_t bits) { return FirstActing(s, n, at, bits); };
   size_t k = 2;
+#if FI_WIDE_SCANS
+  if (FIWideScans()) {
+    if (const size_t i = FindActingWide(s, n, &k); i != n) return i;
+  }
+#endif
   for (; k + 64 <= n; k += 64) {
     const FIBytes16 a = may_act(k), b = may_act(k + 16), c = may_act(k + 32), d = may_act(k + 48);
     if (FILaneBits(a | b | c | d) == 0) continue;

@@ -219,6 +219,7 @@ uint32_t LineCandidates(const uint8_t* p) {
   return LineCandidates(p, std::make_index_sequence<kLinePairs.size()>{});
 }
 
+
 // Whether a line starts at p[0] in alignment b: the 24 code bits from bit b,
 // over p[0] .. p[3] bit-reversed.
 bool LineAt(const uint8_t* p, uint32_t b) {
@@ -242,6 +243,49 @@ bool FirstLine(const uint8_t* p, uint32_t j, uint32_t lanes, uint32_t start, uin
   return false;
 }
 
+#if FI_WIDE_SCANS
+// The pairs' keys as a set, looked up by the halves of a byte: bit b of
+// kKeyLow[x & 15] and of kKeyHigh[x >> 4] are both set exactly when x is the
+// key of alignment b. Sixteen entries, repeated for each half of a 32-byte
+// lookup.
+constexpr std::array<uint8_t, 32> KeyHalves(bool high) {
+  std::array<uint8_t, 32> table{};
+  for (uint32_t b = 0; b < 8; ++b) {
+    const uint8_t key = PairKey(kLinePairs[b]);
+    const uint8_t half = high ? key >> 4 : key & 15;
+    table[half] |= static_cast<uint8_t>(1u << b);
+    table[16 + half] |= static_cast<uint8_t>(1u << b);
+  }
+  return table;
+}
+constexpr std::array<uint8_t, 32> kKeyLow = KeyHalves(false), kKeyHigh = KeyHalves(true);
+
+// LineCandidates for thirty-two starts: reads p[1] .. p[33].
+FI_WIDE inline uint32_t LineCandidates32(const uint8_t* p) {
+  typedef char Chars32 __attribute__((vector_size(32)));
+  const FIBytes32 next = FILoad32(p + 1), after = FILoad32(p + 2);
+  const FIBytes32 key = next ^ after;
+  const FIBytes32 low = (FIBytes32)__builtin_ia32_pshufb256((Chars32)FILoad32(kKeyLow.data()),
+                                                             (Chars32)(key & FISplat32(15)));
+  const FIBytes32 high = (FIBytes32)__builtin_ia32_pshufb256((Chars32)FILoad32(kKeyHigh.data()),
+                                                              (Chars32)(key >> 4));
+  const FIBytes32 keyed = (FIBytes32)((low & high) != FISplat32(0));
+  const FIBytes32 clear = (FIBytes32)((next & FISplat32(kNextClear)) == FISplat32(0));
+  return FILaneBits32(keyed & clear);
+}
+
+// The groups of thirty-two starts from *j on whose bytes, up to 34 on, lie
+// within count, as in FindWhiteLine; *j is left at the first start not taken.
+FI_WIDE bool FirstLineWide(const uint8_t* bytes, uint32_t count, uint32_t start, uint32_t* match,
+                           uint32_t* j) {
+  for (; *j + 35 <= count; *j += 32) {
+    const uint32_t lanes = LineCandidates32(bytes + *j);
+    if (lanes != 0 && FirstLine(bytes + *j, *j, lanes, start, match)) return true;
+  }
+  return false;
+}
+#endif
+
 // FIFindBitPattern for the white line over the stored (not reversed) bytes:
 // the first start at or after bit `start` of bytes[0], within the first count
 // bytes, bits past them reading as zero. Answers non-zero and stores the bit
@@ -251,8 +295,11 @@ bool FirstLine(const uint8_t* p, uint32_t j, uint32_t lanes, uint32_t start, uin
 // every bit. Only the bytes in memory are looked at: passing over starts
 // changes nothing else.
 int FindWhiteLine(const uint8_t* bytes, uint32_t count, uint32_t start, uint32_t* match) {
-  // Groups of sixteen starts whose bytes, up to 18 on, all lie within count.
   uint32_t j = 0;
+#if FI_WIDE_SCANS
+  if (FIWideScans() && FirstLineWide(bytes, count, start, match, &j)) return 1;
+#endif
+  // Groups of sixteen starts whose bytes, up to 18 on, all lie within count.
   for (; j + 19 <= count; j += 16) {
     const uint32_t lanes = LineCandidates(bytes + j);
     if (lanes != 0 && FirstLine(bytes + j, j, lanes, start, match)) return 1;

@@ -33,6 +33,29 @@ inline uint32_t FILaneBits(FIBytes16 lanes) {
 #endif
 }
 
+// Thirty-two bytes at a time where the processor can (AVX2, asked at run
+// time): the bulk of the longest scans takes that path, and their exact
+// handling of single bytes and of the end stays sixteen lanes wide.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(ZOVFI_NARROW_SCANS)
+#define FI_WIDE_SCANS 1
+#define FI_WIDE __attribute__((target("avx2")))
+typedef uint8_t FIBytes32 __attribute__((vector_size(32)));
+inline bool FIWideScans() { return __builtin_cpu_supports("avx2"); }
+FI_WIDE inline FIBytes32 FILoad32(const uint8_t* p) {
+  FIBytes32 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+FI_WIDE inline FIBytes32 FISplat32(uint8_t b) { return FIBytes32{} + b; }
+FI_WIDE inline uint32_t FILaneBits32(FIBytes32 lanes) {
+  typedef char Chars32 __attribute__((vector_size(32)));
+  return static_cast<uint32_t>(__builtin_ia32_pmovmskb256((Chars32)lanes));
+}
+#else
+#define FI_WIDE_SCANS 0
+inline bool FIWideScans() { return false; }
+#endif
+
 // Position of the first byte in [p, p + n) for which lanes(v) sets the lane,
 // or n. lanes maps sixteen bytes to a comparison result; for the last, short
 // group it sees the bytes followed by zeros, and lanes past n are ignored.
@@ -72,9 +95,31 @@ inline FIBytes16 FINotPlainText(FIBytes16 v) {
   return ~(printable | space);
 }
 
+#if FI_WIDE_SCANS
+FI_WIDE inline FIBytes32 FINotPlainText32(FIBytes32 v) {
+  typedef int8_t Signed32 __attribute__((vector_size(32)));
+  const FIBytes32 printable = (FIBytes32)((Signed32)(v + FISplat32(1)) > (Signed32)FISplat32(0x20));
+  const FIBytes32 space = (FIBytes32)((v == FISplat32(0x09)) | (v == FISplat32(0x0A)) |
+                                      (v == FISplat32(0x0D)));
+  return ~(printable | space);
+}
+// The whole 64-byte blocks of [p, p + n) that are plain text, as a count of bytes.
+FI_WIDE inline size_t FIPlainBlocks32(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const FIBytes32 any = FINotPlainText32(FILoad32(p + i)) | FINotPlainText32(FILoad32(p + i + 32));
+    if (FILaneBits32(any) != 0) break;
+  }
+  return i;
+}
+#endif
+
 // Position of the first byte in [p, p + n) that is not plain text, or n.
 inline size_t FIFindNotPlainText(const uint8_t* p, size_t n) {
   size_t i = 0;
+#if FI_WIDE_SCANS
+  if (FIWideScans()) i = FIPlainBlocks32(p, n);
+#endif
   for (; i + 64 <= n; i += 64) {
     const FIBytes16 any = FINotPlainText(FILoad16(p + i)) | FINotPlainText(FILoad16(p + i + 16)) |
                           FINotPlainText(FILoad16(p + i + 32)) | FINotPlainText(FILoad16(p + i + 48));
