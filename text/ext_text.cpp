@@ -88,6 +88,40 @@ struct LaneCounts {
   }
 };
 
+#if FI_WIDE_SCANS
+FI_WIDE inline uint32_t SumLanes32(FIBytes32 v) {
+  typedef char Chars32 __attribute__((vector_size(32)));
+  typedef long long Sums __attribute__((vector_size(32)));
+  const Sums sums = (Sums)__builtin_ia32_psadbw256((Chars32)v, (Chars32)FIBytes32{});
+  return static_cast<uint32_t>(sums[0] + sums[1] + sums[2] + sums[3]);
+}
+
+// Counts the whole groups of thirty-two bytes from e on, up to limit, that
+// hold neither a CR nor a forbidden control byte, into the totals of lanes;
+// answers where it stopped. A window holds at most 64 such groups, so no
+// lane passes 255.
+FI_WIDE uint32_t CountOrdinary32(const uint8_t* s, uint32_t e, uint32_t limit, LaneCounts& lanes) {
+  static_assert(FI_WINDOW_SIZE / 32 <= 255);
+  FIBytes32 space{}, at{}, high{}, lf{};
+  for (; limit - e >= 32; e += 32) {
+    const FIBytes32 v = FILoad32(s + e);
+    const FIBytes32 control = (FIBytes32)((v & FISplat32(0xE0)) == FISplat32(0));
+    const FIBytes32 allowed = (FIBytes32)((v == FISplat32(0x08)) | (v == FISplat32(0x09)) |
+                                          (v == FISplat32(0x0A)) | (v == FISplat32(0x12)));
+    if (FILaneBits32(control & ~allowed) != 0) break;
+    space -= v == FISplat32(0x20);
+    at -= v == FISplat32(0x40);
+    high -= v > FISplat32(0x7F);
+    lf -= v == FISplat32(kLF);
+  }
+  lanes.space_total += SumLanes32(space);
+  lanes.at_total += SumLanes32(at);
+  lanes.high_total += SumLanes32(high);
+  lanes.lf_total += SumLanes32(lf);
+  return e;
+}
+#endif
+
 // Examines the bytes the window holds, at most room of them, with the same
 // effect as the byte-at-a-time step in Scan. Only a CR (it looks two bytes
 // ahead) and a forbidden byte (it ends the scan) do more than add to the
@@ -107,6 +141,9 @@ uint32_t ScanWindow(FIReader* r, uint32_t room, Tallies& t, HeldBack& held) {
   while (e < limit) {
     FIBytes16 v;
     uint32_t special = 0;
+#if FI_WIDE_SCANS
+    if (FIWideScans()) e = CountOrdinary32(s, e, limit, lanes);
+#endif
     while (limit - e >= 16) {
       v = FILoad16(s + e);
       special = SpecialBits(v);
