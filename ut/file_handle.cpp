@@ -45,8 +45,8 @@ struct FileHandle {
   uint32_t kernel_reads;
   UTName name;
   CacheBlock blocks[3];  // disjoint
-  uint8_t first_bytes[kHeadBytes];
-  uint8_t more_bytes[2][kBlockBytes];
+  uint8_t first_bytes[kHeadBytes];  // blocks 0 and 1, one after the other
+  uint8_t last_bytes[kTailBytes];   // block 2
   CacheBlock passing;    // between the blocks above; moves, so never shown in place
   uint8_t passing_bytes[kBlockBytes];
 };
@@ -86,7 +86,7 @@ int BlockAt(const FileHandle* f, uint32_t position) {
 // that read failed.
 const uint8_t* BlockBytes(FileHandle* f, int b) {
   CacheBlock& block = f->blocks[b];
-  uint8_t* bytes = b == 0 ? f->first_bytes : f->more_bytes[b - 1];
+  uint8_t* bytes = b == 2 ? f->last_bytes : f->first_bytes + block.start;
   if (!block.ready) {
     int64_t got = ReadAt(f, bytes, block.length, block.start);
     if (got < 0) return nullptr;
