@@ -137,6 +137,12 @@ FormatId FICheckHighBitText(FIReader* reader) {
   // w[0] second-before, w[1] before, w[2] current, w[3] next, w[4] second-next.
   int16_t w[5];
   for (int16_t& b : w) b = FIGetFoldedByte(reader);
+  // Only a high byte can end a word with the mark, and a line counts only
+  // with one: plain text up to the last byte judged (or the end) counts none.
+  if (FIStartIsPlainTextUpTo(reader, kSteps + 4)) {
+    PassOver(reader, w, kSteps);
+    return 0;
+  }
 
   Line line;
   uint16_t lines = 0;

@@ -76,7 +76,10 @@ bool FILearnPlainStart(FIReader* r, uint32_t length) {
   IOHandle* h = r->handle;
   while (r->plain_until < length) {
     IOView view{r->plain_until, nullptr, 0};
-    if (h->getinfo(h, IOINFO_VIEW, &view) != 0 || view.data == nullptr || view.length == 0) {
+    const int32_t shown = h->getinfo(h, IOINFO_VIEW, &view);
+    if (shown != 0 || view.data == nullptr || view.length == 0) {
+      // Nothing shown there: the end of the file when the handle says so.
+      r->plain_whole = shown == 0 && view.length == 0;
       r->plain_final = true;
       return false;
     }

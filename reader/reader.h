@@ -18,9 +18,11 @@ struct FIReader {
   uint32_t filled;     // valid bytes in the window
   uint32_t base;       // file offset of the window's first byte
   // The file's first plain_until bytes are known to be plain text; plain_final
-  // once the byte after them is known not to be, or cannot be looked at.
+  // once the byte after them is known not to be, or cannot be looked at, and
+  // plain_whole when they are the whole file.
   uint32_t plain_until;
   bool plain_final;
+  bool plain_whole;
   uint8_t window[FI_WINDOW_SIZE];
   const uint8_t* cur;  // next byte to deliver
   IOHandle* handle;    // not owned
@@ -98,6 +100,10 @@ inline void FIReaderConsume(FIReader* r, uint32_t count) {
 bool FILearnPlainStart(FIReader* reader, uint32_t length);
 inline bool FIStartIsPlainText(FIReader* r, uint32_t length) {
   return length <= r->plain_until || (!r->plain_final && FILearnPlainStart(r, length));
+}
+// The same for the first length bytes or, when the file is shorter, all of it.
+inline bool FIStartIsPlainTextUpTo(FIReader* r, uint32_t length) {
+  return FIStartIsPlainText(r, length) || r->plain_whole;
 }
 
 // The raw-read block of this identification. Code that writes into it says

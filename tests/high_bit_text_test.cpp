@@ -99,6 +99,35 @@ TEST(HighBitText, StopsWhereJudgingEnds) {
   }
 }
 
+// Shown in place, plain text up to the last byte judged (or the end) is
+// passed over: the answer and where the reader stops are those of judging it.
+TEST(HighBitText, PlainTextShownInPlaceEndsAsJudged) {
+  const std::string cases[] = {
+      std::string(10, 'a'), std::string(1024, 'a'), std::string(1025, 'a'),
+      std::string(3000, 'a'), Times(300, "a b\r\n"), "",
+      std::string(800, 'a') + Times(4, kGood),   // marks after plain text
+      std::string(1024, 'a') + "\xE1",            // the first high byte after the last judged
+      std::string(1023, 'a') + "\xE1 z",          // ... and on it
+  };
+  for (const std::string& text : cases) {
+    FakeHandle file(text);
+    FIReader* copying = FIReaderCreate(file.handle());
+    const FormatId judged = FICheckHighBitText(copying);
+    const Bytes bytes(text.begin(), text.end());
+    IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), "sample"};
+    IOHandle* block = nullptr;
+    ASSERT_EQ(IOOpen(&block, IOSPEC_MEMORY, &spec, 0), 0);
+    FIReader* in_place = FIReaderCreate(block);
+    EXPECT_EQ(FICheckHighBitText(in_place), judged) << text.size();
+    EXPECT_EQ(FIReaderTell(in_place), FIReaderTell(copying)) << text.size();
+    EXPECT_EQ(FIGetByte(in_place), FIGetByte(copying)) << text.size();
+    FIReaderDestroy(in_place);
+    FIReaderDestroy(copying);
+    block->close(block);
+  }
+  EXPECT_EQ(RunCheckInPlace(FICheckHighBitText, std::string(800, 'a') + Times(4, kGood)), 1003);
+}
+
 TEST(HighBitText, FoldedBytes) {
   FakeHandle file(std::string("\xA0\x8D\x8A\x20\x41\xFF\x80\x0D", 8));
   FIReader* reader = FIReaderCreate(file.handle());

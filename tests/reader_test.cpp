@@ -174,8 +174,10 @@ TEST(PlainStart, LearnedAsFarAsAskedFromTheBytesShown) {
           EXPECT_FALSE(FIStartIsPlainText(r, k + 1)) << k;
         }
         EXPECT_TRUE(FIStartIsPlainText(r, k)) << k;
-        // Past the end there is no plain byte either.
+        // Past the end there is no plain byte either; up to it, a plain file is.
         EXPECT_FALSE(FIStartIsPlainText(r, k + 1)) << k << (file ? " file" : " block");
+        EXPECT_EQ(FIStartIsPlainTextUpTo(r, 100000), k == data.size()) << k;
+        EXPECT_TRUE(FIStartIsPlainTextUpTo(r, k)) << k;
         FIReaderDestroy(r);
         h->close(h);
       }
@@ -185,6 +187,7 @@ TEST(PlainStart, LearnedAsFarAsAskedFromTheBytesShown) {
   ReaderFixture none(std::vector<uint8_t>(100, 'x'));
   EXPECT_TRUE(FIStartIsPlainText(none.r, 0));
   EXPECT_FALSE(FIStartIsPlainText(none.r, 1));
+  EXPECT_FALSE(FIStartIsPlainTextUpTo(none.r, 1));
 }
 
 TEST(Reader, AFailedAllocationGivesNoReader) {
