@@ -450,8 +450,7 @@ TEST_F(HostLayer, RepeatedReadsOfTheStartAndEndComeFromMemory) {
   EXPECT_EQ(UTFileKernelReads(small), 1u);
   small->close(small);
 
-  // A large file: its first 4 KB, its second 4 KB and its last 4 KB are each
-  // read once.
+  // A large file: its first 8 KB and its last 4 KB are each read once.
   std::vector<uint8_t> bytes = Pattern(100000);
   IOHandle* large = Open(Write("large.bin", bytes));
   ASSERT_NE(large, nullptr);
@@ -464,7 +463,7 @@ TEST_F(HostLayer, RepeatedReadsOfTheStartAndEndComeFromMemory) {
   read_at(0, 0, 4096);
   read_at(2, -4096, 4096);
   uint32_t after_first_pass = UTFileKernelReads(large);
-  EXPECT_LE(after_first_pass, 2u);
+  EXPECT_EQ(after_first_pass, 2u);
   for (int i = 0; i < 200; ++i) {
     read_at(0, i * 20, 2048);
     ASSERT_EQ(count, 2048u);
@@ -473,8 +472,8 @@ TEST_F(HostLayer, RepeatedReadsOfTheStartAndEndComeFromMemory) {
     ASSERT_EQ(count, 1u);
     ASSERT_EQ(buf[0], bytes[bytes.size() - (i % 4096) - 1]);
   }
-  EXPECT_EQ(UTFileKernelReads(large), after_first_pass + 1);
-  after_first_pass = UTFileKernelReads(large);
+  read_at(0, 8192 - 2048, 2048);
+  EXPECT_EQ(UTFileKernelReads(large), after_first_pass);
   // The middle is not kept: reading it asks the kernel.
   read_at(0, 50000, 100);
   ASSERT_EQ(count, 100u);

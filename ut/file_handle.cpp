@@ -1,8 +1,9 @@
 // Handles over regular files. Identification re-reads the start of a file
 // hundreds of times and its end several times, so its start and its end are
 // each read from the kernel once, when first needed, and then served from
-// memory: a file of up to 8 KB in one block; a longer one in blocks of
-// [0, 4 KB), [4 KB, 8 KB) and its last 4 KB. Reads between those go through
+// memory: its first 8 KB (the whole of a shorter file) in one read, as the
+// checks that scan a file's start look at 4 KB of it and then one byte or
+// more past them, and its last 4 KB. Reads between those go through
 // one more block that moves with them, so that reading on through the middle
 // of a file costs one kernel read per 4 KB, not one per read.
 //
@@ -44,9 +45,9 @@ struct FileHandle {
   uint32_t position;
   uint32_t kernel_reads;
   UTName name;
-  CacheBlock blocks[3];  // disjoint
-  uint8_t first_bytes[kHeadBytes];  // blocks 0 and 1, one after the other
-  uint8_t last_bytes[kTailBytes];   // block 2
+  CacheBlock blocks[2];  // the start and the end, disjoint
+  uint8_t first_bytes[kHeadBytes];
+  uint8_t last_bytes[kTailBytes];
   CacheBlock passing;    // between the blocks above; moves, so never shown in place
   uint8_t passing_bytes[kBlockBytes];
 };
@@ -75,7 +76,7 @@ int64_t ReadAt(FileHandle* f, uint8_t* out, uint32_t length, uint32_t offset) {
 
 // The cached block that holds position, or -1.
 int BlockAt(const FileHandle* f, uint32_t position) {
-  for (int b = 0; b < 3; ++b) {
+  for (int b = 0; b < 2; ++b) {
     const CacheBlock& block = f->blocks[b];
     if (position >= block.start && position - block.start < block.length) return b;
   }
@@ -86,7 +87,7 @@ int BlockAt(const FileHandle* f, uint32_t position) {
 // that read failed.
 const uint8_t* BlockBytes(FileHandle* f, int b) {
   CacheBlock& block = f->blocks[b];
-  uint8_t* bytes = b == 2 ? f->last_bytes : f->first_bytes + block.start;
+  uint8_t* bytes = b == 0 ? f->first_bytes : f->last_bytes;
   if (!block.ready) {
     int64_t got = ReadAt(f, bytes, block.length, block.start);
     if (got < 0) return nullptr;
@@ -124,7 +125,7 @@ int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count)
       // Between the cached blocks: through the passing block, up to the tail.
       CacheBlock& pass = f->passing;
       if (!pass.ready || f->position < pass.start || f->position - pass.start >= pass.loaded) {
-        const uint32_t until = f->blocks[2].length > 0 ? f->blocks[2].start : f->size;
+        const uint32_t until = f->blocks[1].length > 0 ? f->blocks[1].start : f->size;
         const uint32_t length = std::min(kBlockBytes, until - f->position);
         const int64_t read = ReadAt(f, f->passing_bytes, length, f->position);
         pass = CacheBlock{f->position, length, read < 0 ? 0 : static_cast<uint32_t>(read), read >= 0};
@@ -219,11 +220,10 @@ IOHandle* UTOpenFile(const char* path, const UTName& name) {
   f->size = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(info.st_size),
                                                      kMaxPosition));
   f->name = name;
-  const bool small = f->size <= kHeadBytes;
-  const uint32_t tail = small ? f->size : std::max(kHeadBytes, f->size - kTailBytes);
-  f->blocks[0] = CacheBlock{0, small ? f->size : kBlockBytes, 0, false};
-  f->blocks[1] = CacheBlock{kBlockBytes, small ? 0 : kBlockBytes, 0, false};
-  f->blocks[2] = CacheBlock{tail, f->size - tail, 0, false};
+  const uint32_t head = std::min(f->size, kHeadBytes);
+  const uint32_t tail = std::max(head, f->size > kTailBytes ? f->size - kTailBytes : 0);
+  f->blocks[0] = CacheBlock{0, head, 0, false};
+  f->blocks[1] = CacheBlock{tail, f->size - tail, 0, false};
   f->passing = CacheBlock{0, 0, 0, false};
 
   uint8_t signature[8];
