@@ -4,6 +4,7 @@
 // scores how typical it was and notes which dialect its form proves.
 #include "checks/function_code.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -214,6 +215,23 @@ Step SearchForm(Scan& sc, const Row& row, int16_t code) {
   FIReader* r = sc.reader;
   bool decided = false;
   for (uint16_t pos = 1;; ++pos) {
+    if (pos > 1 && sc.units < kUnitLimit) {
+      // Bytes that only add a unit (neither the code nor, while the dialect
+      // is open, 0x00 or 0xFF, and within the limit) are taken from the
+      // window at once, as that many steps.
+      uint32_t n = 0;
+      const uint8_t* p = FIReaderSpan(r, &n);
+      n = std::min<uint32_t>(n, kUnitLimit - sc.units);
+      const uint8_t c = static_cast<uint8_t>(code);
+      const bool open = row.zero_ff && !decided;
+      const uint32_t k = static_cast<uint32_t>(FIFindLane(p, n, [c, open](FIBytes16 v) {
+        const FIBytes16 ends = (FIBytes16)(v == FISplat16(c));
+        return open ? ends | (FIBytes16)((v == FISplat16(0x00)) | (v == FISplat16(0xFF))) : ends;
+      }));
+      FIReaderConsume(r, k);
+      sc.units = static_cast<uint16_t>(sc.units + k);
+      pos = static_cast<uint16_t>(pos + k);
+    }
     int16_t b = FIGetByte(r);
     if (b < 0) return Step::Fail;
     if (row.zero_ff && !decided && (b == 0x00 || b == 0xFF)) {

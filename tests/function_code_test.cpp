@@ -237,6 +237,18 @@ TEST(FunctionCodes, SearchesCloseWhereTheUnitsRunOut) {
             0);
 }
 
+TEST(FunctionCodes, ASearchStopsAtItsDecidingByteWhereverItStands) {
+  // The bytes a search passes over are taken in bulk: the first 0x00 or 0xFF
+  // after 0xEA decides the dialect (0xFF earning 2) at any lane and either
+  // side of the window's end, and the units still run out where they did.
+  for (size_t k : {0, 1, 15, 16, 17, 63, 64, 65, 2030, 2040, 2041, 2042, 2043, 3000, 3073}) {
+    const std::string head = Filler(5) + Byte(0xEA) + Text(k);
+    EXPECT_EQ(Identify1023(head + "\xFF" + Text(3100)), 1035) << k;
+    EXPECT_EQ(Identify1023(head + std::string(1, '\0') + Text(10) + "\xFF" + Text(3100)), 0) << k;
+  }
+  EXPECT_EQ(Identify1023(Filler(5) + Byte(0xEA) + Text(3074) + "\xFF" + Text(3100)), 0);
+}
+
 TEST(FunctionCodes, TheE2SearchReadsAtMostFifteenBytes) {
   std::string head = Byte(0xE2) + "\x01" "abcde" "x";
   EXPECT_EQ(Identify1023(Filler(5) + head + Text(14) + "\xFF\x01\x01" + Filler(1)), 1023);
