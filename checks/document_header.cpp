@@ -1,8 +1,10 @@
 // Document header checks: a versioned word-processor header, possibly
 // compressed (1108), mail header lines (1132) and three typed records (1601).
+#include <algorithm>
 #include <cstring>
 
 #include "checks/checks.h"
+#include "reader/scan.h"
 
 namespace {
 
@@ -102,6 +104,18 @@ FormatId FICheckMailHeaders(FIReader* reader) {
         }
       } else {
         ++column;
+        // The printable bytes that follow only count columns: taken from the
+        // window at once, up to the one that reaches the line's limit.
+        uint32_t n = 0;
+        const uint8_t* p = FIReaderSpan(reader, &n);
+        if (column < kMailColumns - 1 && n > 0) {
+          n = std::min<uint32_t>(n, static_cast<uint32_t>(kMailColumns - 1 - column));
+          const size_t t = FIFindLane(p, n, [](FIBytes16 v) {
+            return (FIBytes16)((v < FISplat16(0x20)) | (v > FISplat16(0x7F)));
+          });
+          FIReaderConsume(reader, static_cast<uint32_t>(t));
+          column += static_cast<int>(t);
+        }
       }
       if (column >= kMailColumns) break;  // a long line goes on as a new one
     }

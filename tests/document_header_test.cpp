@@ -140,6 +140,12 @@ TEST(MailHeaders, TwoHeaderLinesOpenTheFile) {
       {"F\x01\r\nTo: b\r\nTo: c\r\n", 1132},
       {"To: " + std::string(995, 'x') + "\r\nTo: y\r\n", 1132},
       {"To: " + std::string(996, 'x') + "\r\nTo: y\r\n", 0},  // 1000 columns end the line
+      // A long line goes on as a new one every 1000 columns, across windows.
+      {std::string(1000, 'x') + to + to, 1132},
+      {std::string(1001, 'x') + to + to, 0},
+      {std::string(2000, 'x') + to + to, 1132},
+      {std::string(2047, 'x') + to + to, 0},
+      {std::string(3000, 'x') + to + to, 1132},
   };
   for (const auto& [text, expect] : cases) {
     EXPECT_EQ(RunCheck(FICheckMailHeaders, text), expect) << text.substr(0, 40);
