@@ -125,6 +125,15 @@ FormatId FICheckPdfHeader(FIReader* reader) {
     if (c < 0) return 0;
     ++counted;
     if (c != '%') continue;
+    uint32_t ahead = 0;
+    const uint8_t* next = FIReaderSpan(reader, &ahead);
+    if (ahead >= sizeof kRest - 1) {
+      // The rest in the window: no gets, and the reader stays just after
+      // this "%", where the seek below would put it back.
+      if (std::memcmp(next, kRest, sizeof kRest - 1) != 0) continue;
+      FIReaderConsume(reader, sizeof kRest - 1);
+      return 1557;
+    }
     size_t i = 0;
     while (i < sizeof kRest - 1 && FIGetByte(reader) == kRest[i]) ++i;
     if (i == sizeof kRest - 1) return 1557;

@@ -132,6 +132,18 @@ const TextCase kPdfCases[] = {
 
 TEST(PdfHeader, Cases) { ExpectCheck(FICheckPdfHeader, kPdfCases); }
 
+TEST(PdfHeader, CandidatesAcrossTheWindowsEnd) {
+  // A candidate is compared in the window when it lies there, and read byte
+  // by byte across the window's end: short reads put that end anywhere.
+  for (const TextCase& c : kPdfCases) {
+    for (uint32_t max_read : {1u, 3u, 4u, 5u, 700u}) {
+      FakeHandle file(c.bytes);
+      file.max_read = max_read;
+      EXPECT_EQ(RunCheckOn(FICheckPdfHeader, file), c.id) << c.what << ", reads of " << max_read;
+    }
+  }
+}
+
 TEST(PdfHeader, ThroughTheWalk) {
   ExpectWalkThrough(1557, kPdfCases);
   // A header at offset 0 with a version is the table's own record.
