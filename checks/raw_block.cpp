@@ -187,7 +187,8 @@ constexpr bool IsPlainTextByte(uint8_t x) {
 }
 static_assert([] {
   for (uint32_t b = 0; b < 8; ++b)
-    if (IsPlainTextByte(kLinePairs[b].next) && IsPlainTextByte(kLinePairs[b].after) && (1u << b) > 0x09)
+    if (IsPlainTextByte(kLinePairs[b].next) && IsPlainTextByte(kLinePairs[b].after) &&
+        (1u << b) > 0x09)
       return false;
   return true;
 }());
@@ -382,7 +383,8 @@ FormatId FICheckLhaHeader(FIReader* reader) {
   // Sixteen dashes at a time where "l" and the second "-" follow, while the
   // bytes that takes lie within the block; the level is tested one by one.
   for (; dash + 16 <= end; dash += 16) {
-    uint32_t lanes = FILaneBits((FILoad16(dash) == FISplat16('-')) & (FILoad16(dash + 1) == FISplat16('l')) &
+    uint32_t lanes = FILaneBits((FILoad16(dash) == FISplat16('-')) &
+                                (FILoad16(dash + 1) == FISplat16('l')) &
                                 (FILoad16(dash + 4) == FISplat16('-')));
     for (; lanes != 0; lanes &= lanes - 1)
       if (dash[std::countr_zero(lanes) + 18] <= 2) return 1814;

@@ -43,10 +43,16 @@ int16_t FIReaderFill(FIReader* r) {
   IOHandle* h = r->handle;
   uint32_t count = 0;
   IOView view{r->base, nullptr, 0};
-  if (h->getinfo(h, IOINFO_VIEW, &view) == 0) {
+  if (r->end_known && r->base >= r->end_at) {
+    r->bytes = r->window;
+  } else if (h->getinfo(h, IOINFO_VIEW, &view) == 0) {
     // The same bytes a read would deliver, where they lie.
     count = view.data != nullptr ? std::min(view.length, FI_WINDOW_SIZE) : 0;
     r->bytes = count > 0 ? view.data : r->window;
+    if (view.length == 0) {
+      r->end_known = true;
+      r->end_at = r->base;
+    }
   } else {
     r->bytes = r->window;
     uint32_t at = 0;

@@ -17,6 +17,10 @@ struct FIReader {
   int16_t remaining;   // window bytes not yet delivered; -1 after a get past the end
   uint32_t filled;     // valid bytes in the window
   uint32_t base;       // file offset of the window's first byte
+  // Where the handle showed that its data ends (IOINFO_VIEW with nothing
+  // there), when it did: fills from there on deliver nothing without asking.
+  uint32_t end_at;
+  bool end_known;
   // The file's first plain_until bytes are known to be plain text; plain_final
   // once the byte after them is known not to be, or cannot be looked at, and
   // plain_whole when they are the whole file.

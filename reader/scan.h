@@ -107,7 +107,8 @@ FI_WIDE inline FIBytes32 FINotPlainText32(FIBytes32 v) {
 FI_WIDE inline size_t FIPlainBlocks32(const uint8_t* p, size_t n) {
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
-    const FIBytes32 any = FINotPlainText32(FILoad32(p + i)) | FINotPlainText32(FILoad32(p + i + 32));
+    const FIBytes32 any =
+        FINotPlainText32(FILoad32(p + i)) | FINotPlainText32(FILoad32(p + i + 32));
     if (FILaneBits32(any) != 0) break;
   }
   return i;
@@ -122,7 +123,8 @@ inline size_t FIFindNotPlainText(const uint8_t* p, size_t n) {
 #endif
   for (; i + 64 <= n; i += 64) {
     const FIBytes16 any = FINotPlainText(FILoad16(p + i)) | FINotPlainText(FILoad16(p + i + 16)) |
-                          FINotPlainText(FILoad16(p + i + 32)) | FINotPlainText(FILoad16(p + i + 48));
+                          FINotPlainText(FILoad16(p + i + 32)) |
+                          FINotPlainText(FILoad16(p + i + 48));
     if (FILaneBits(any) != 0) break;
   }
   return i + FIFindLane(p + i, n - i, FINotPlainText);

@@ -134,7 +134,9 @@ TEST(Reader, SeekPastTheEndSucceedsAndTheReadFails) {
   EXPECT_EQ(FIReaderTell(f.r), 1001u);
 }
 
-bool IsPlainText(uint8_t b) { return b == 0x09 || b == 0x0A || b == 0x0D || (b >= 0x20 && b <= 0x7E); }
+bool IsPlainText(uint8_t b) {
+  return b == 0x09 || b == 0x0A || b == 0x0D || (b >= 0x20 && b <= 0x7E);
+}
 
 TEST(PlainStart, EveryByteValueInEveryLaneOfTheScan) {
   for (size_t at : {0, 15, 16, 63, 64, 100, 127, 128, 150}) {
@@ -188,6 +190,59 @@ TEST(PlainStart, LearnedAsFarAsAskedFromTheBytesShown) {
   EXPECT_TRUE(FIStartIsPlainText(none.r, 0));
   EXPECT_FALSE(FIStartIsPlainText(none.r, 1));
   EXPECT_FALSE(FIStartIsPlainTextUpTo(none.r, 1));
+}
+
+// A handle over a memory block that counts the calls made on it.
+struct CountedBlock {
+  IOHandle ops;  // first: the IOHandle* is the CountedBlock*
+  IOHandle* inner = nullptr;
+  int calls = 0;
+  static IOHandle* Inner(IOHandle* h) {
+    CountedBlock* self = reinterpret_cast<CountedBlock*>(h);
+    ++self->calls;
+    return self->inner;
+  }
+  static int32_t Close(IOHandle*) { return 0; }
+  static int32_t Read(IOHandle* h, void* buffer, uint32_t size, uint32_t* count) {
+    IOHandle* in = Inner(h);
+    return in->read(in, buffer, size, count);
+  }
+  static int32_t Seek(IOHandle* h, int32_t origin, int32_t offset) {
+    IOHandle* in = Inner(h);
+    return in->seek(in, origin, offset);
+  }
+  static int32_t Tell(IOHandle* h, uint32_t* position) {
+    IOHandle* in = Inner(h);
+    return in->tell(in, position);
+  }
+  static int32_t GetInfo(IOHandle* h, uint32_t code, void* buffer) {
+    IOHandle* in = Inner(h);
+    return in->getinfo(in, code, buffer);
+  }
+  explicit CountedBlock(const std::vector<uint8_t>& data) {
+    IOMemorySpec spec{data.data(), static_cast<uint32_t>(data.size()), "sample"};
+    EXPECT_EQ(IOOpen(&inner, IOSPEC_MEMORY, &spec, 0), 0);
+    ops = IOHandle{Close, Read, nullptr, Seek, Tell, GetInfo, nullptr};
+  }
+  ~CountedBlock() { inner->close(inner); }
+};
+
+TEST(Reader, GetsPastTheShownEndAskTheHandleOnce) {
+  const std::vector<uint8_t> data = Bytes(21);
+  CountedBlock block(data);
+  FIReader* r = FIReaderCreate(&block.ops);
+  for (size_t i = 0; i < data.size(); ++i) ASSERT_EQ(FIGetByte(r), data[i]);
+  const int before_end = block.calls;
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(FIGetByte(r), -1);
+  EXPECT_EQ(block.calls, before_end + 1);
+  EXPECT_EQ(FIReaderTell(r), 21u + 300u);
+  // Past the end after a seek too; the data is still there before it.
+  EXPECT_EQ(FIReaderSeek(r, 5000, 0), 0);
+  EXPECT_EQ(FIGetByte(r), -1);
+  EXPECT_EQ(FIReaderSeek(r, 20, 0), 0);
+  EXPECT_EQ(FIGetByte(r), data[20]);
+  EXPECT_EQ(FIGetByte(r), -1);
+  FIReaderDestroy(r);
 }
 
 TEST(Reader, AFailedAllocationGivesNoReader) {
