@@ -380,16 +380,20 @@ FormatId FICheckLhaHeader(FIReader* reader) {
   // Starts s in increasing order, found through the '-' at s + 2.
   const uint8_t* end = b + 2 + (n - 21) + 1;  // one past the dash of the last start
   const uint8_t* dash = b + 2;
-  // Sixteen dashes at a time where "l" and the second "-" follow, while the
-  // bytes that takes lie within the block; the level is tested one by one.
-  for (; dash + 16 <= end; dash += 16) {
-    uint32_t lanes = FILaneBits((FILoad16(dash) == FISplat16('-')) &
-                                (FILoad16(dash + 1) == FISplat16('l')) &
-                                (FILoad16(dash + 4) == FISplat16('-')));
-    for (; lanes != 0; lanes &= lanes - 1)
-      if (dash[std::countr_zero(lanes) + 18] <= 2) return 1814;
-  }
-  for (; dash < end; ++dash) {
+  // Dash by dash while they are few; where they are many, sixteen dashes at
+  // a time where "l" and the second "-" follow, while the bytes that takes
+  // lie within the block, the level tested one by one.
+  for (int passed = 0; dash < end; ++dash, ++passed) {
+    if (passed == 16) {
+      for (; dash + 16 <= end; dash += 16) {
+        uint32_t lanes = FILaneBits((FILoad16(dash) == FISplat16('-')) &
+                                    (FILoad16(dash + 1) == FISplat16('l')) &
+                                    (FILoad16(dash + 4) == FISplat16('-')));
+        for (; lanes != 0; lanes &= lanes - 1)
+          if (dash[std::countr_zero(lanes) + 18] <= 2) return 1814;
+      }
+      if (dash == end) break;
+    }
     dash = static_cast<const uint8_t*>(std::memchr(dash, '-', static_cast<size_t>(end - dash)));
     if (dash == nullptr) break;
     if (dash[1] == 'l' && dash[4] == '-' && dash[18] <= 2) return 1814;
