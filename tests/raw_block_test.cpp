@@ -310,6 +310,15 @@ TEST(LhaHeader, AnywhereInTheFirstBlock) {
       {"past the first 4096 bytes", Placed(LhaHeader(1), 4200, 6000), 0},
       {"no header", Fill(4096, '-'), 0},
   });
+  // Among many dashes, which are then taken sixteen at a time.
+  for (size_t at : {40, 100, 1000, 1001, 1015, 1016, 4075}) {
+    Bytes dashes = Fill(4096, '-');
+    const Bytes header = LhaHeader(2);
+    std::copy(header.begin(), header.end(), dashes.begin() + static_cast<ptrdiff_t>(at));
+    EXPECT_EQ(RunCheck(FICheckLhaHeader, dashes), 1814) << at;
+    dashes[at + 20] = 3;
+    EXPECT_EQ(RunCheck(FICheckLhaHeader, dashes), 0) << at;
+  }
 }
 
 // ---- Item groups ----------------------------------------------------------
