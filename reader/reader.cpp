@@ -127,6 +127,17 @@ int16_t FIReadLine(char* buffer, uint16_t limit, FIReader* r) {
   int16_t result = 1;
   bool ended = false;
   do {
+    // The bytes before a line end that the window holds are stored at once.
+    uint32_t n = 0;
+    const uint8_t* p = FIReaderSpan(r, &n);
+    n = std::min<uint32_t>(n, limit - stored);
+    if (n > 0) {
+      const size_t t = FIFindAnyOf<10, 13>(p, n);
+      std::memcpy(buffer + stored, p, t);
+      FIReaderConsume(r, static_cast<uint32_t>(t));
+      stored = static_cast<uint16_t>(stored + t);
+      if (stored == limit) break;
+    }
     int16_t x = FIGetByte(r);
     if (x == 10 || x == 13) {
       int16_t pair = (x == 10) ? 13 : 10;

@@ -280,9 +280,10 @@ TEST(TypedReads, Words) {
 }
 
 TEST(TypedReads, Lines) {
-  auto lines = [](const std::string& text, uint16_t limit) {
+  auto lines = [](const std::string& text, uint16_t limit, uint32_t max_read = 0xFFFFFFFF) {
     std::vector<std::pair<int, std::string>> out;
     FakeHandle file(text);
+    file.max_read = max_read;
     FIReader* r = FIReaderCreate(file.handle());
     char buf[200];
     for (int i = 0; i < 4; ++i) {
@@ -298,6 +299,12 @@ TEST(TypedReads, Lines) {
   EXPECT_EQ(lines("ab\n\rcd\r\rx", 128), (L{{1, "ab"}, {1, "cd"}, {1, ""}, {0, "x"}}));
   EXPECT_EQ(lines("abcd\r\nx", 4), (L{{1, "abcd"}, {1, ""}, {0, "x"}}));
   EXPECT_EQ(lines("abcdefg", 3), (L{{1, "abc"}, {1, "def"}, {0, "g"}}));
+  // Lines are taken in bulk from the window: the same across its end,
+  // wherever short reads put it.
+  const std::string text = std::string(130, 'x') + "\r\n" + std::string(20, 'y') + "\n\r" + "z";
+  const L whole = lines(text, 128);
+  EXPECT_EQ(whole, (L{{1, std::string(128, 'x')}, {1, "xx"}, {1, std::string(20, 'y')}, {0, "z"}}));
+  for (uint32_t max_read : {1u, 2u, 7u, 129u, 130u, 131u}) EXPECT_EQ(lines(text, 128, max_read), whole);
   {  // a 0 byte is stored like any character
     FakeHandle file(std::string("a\tb\0c\x1A" "d\n", 8));
     FIReader* r = FIReaderCreate(file.handle());
