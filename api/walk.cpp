@@ -16,10 +16,10 @@ class TableWalk {
       : reader_(reader), context_(context), options_(options) {}
 
   FIMatch Run() {
-    for (size_t i = 0; i < SigRecordCount && !done_; ++i) {
-      const FISigGate& gate = SigRecordGates[i];
+    for (size_t i = 0; i < count_ && !done_; ++i) {
+      const FISigGate& gate = gates_[i];
       if (gate.run != 0) {
-        i = Settle(SigGateRuns[gate.run - 1]);
+        i = Settle(runs_[gate.run - 1]);
         continue;
       }
       switch (gate.kind) {
@@ -39,10 +39,10 @@ class TableWalk {
             i += gate.count - 1u;  // none of the class ID records that follow can answer
             continue;
           }
-          if (std::memcmp(SigRecordGateDetails[i].text, context_.class_id, 16) != 0) continue;
+          if (std::memcmp(details_[i].text, context_.class_id, 16) != 0) continue;
           break;
         case FIGATE_EXT:
-          if (std::memcmp(SigRecordGateDetails[i].text, context_.extension, gate.count) != 0) continue;
+          if (std::memcmp(details_[i].text, context_.extension, gate.count) != 0) continue;
           break;
         case FIGATE_CHECK:
         case FIGATE_NONE:
@@ -56,11 +56,11 @@ class TableWalk {
  private:
   // Runs record i in full.
   void Execute(size_t i) {
-    const FISigGate& gate = SigRecordGates[i];
+    const FISigGate& gate = gates_[i];
     uint16_t check = 0;
     FormatId answer;
     if (gate.kind == FIGATE_CHECK) {
-      const FISigGateDetail& detail = SigRecordGateDetails[i];
+      const FISigGateDetail& detail = details_[i];
       check = detail.check_id;
       answer = detail.check(reader_);
     } else {
@@ -104,6 +104,12 @@ class TableWalk {
     return last;
   }
 
+  // The tables, held here so that the loop need not load them again after
+  // every call it makes.
+  const FISigGate* const gates_ = SigRecordGates;
+  const FISigGateDetail* const details_ = SigRecordGateDetails;
+  const FISigGateRun* const runs_ = SigGateRuns;
+  const size_t count_ = SigRecordCount;
   FIReader* reader_;
   const FISigContext& context_;
   const FIIdOptions& options_;
