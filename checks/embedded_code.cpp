@@ -78,7 +78,6 @@ inline FIBytes16 MayAct(FIBytes16 at2, FIBytes16 at1, FIBytes16 cur) {
          ((at1 == FISplat16('+')) & ((cur & FISplat16(0xF8)) == FISplat16(0xD0)));
 }
 
-
 // The first of the lanes of bits, counted from at, that acts; n when none does.
 size_t FirstActing(const uint8_t* s, size_t n, size_t at, uint64_t bits) {
   for (; bits != 0; bits &= bits - 1) {
@@ -117,7 +116,6 @@ size_t FindActing(const uint8_t* s, size_t n) {
   auto may_act = [s](size_t at) {
     return MayAct(FILoad16(s + at - 2), FILoad16(s + at - 1), FILoad16(s + at));
   };
-  auto first = [s, n](size_t at, uint64_t bits) { return FirstActing(s, n, at, bits); };
   size_t k = 2;
 #if FI_WIDE_SCANS
   if (FIWideScans()) {
@@ -129,17 +127,17 @@ size_t FindActing(const uint8_t* s, size_t n) {
     if (FILaneBits(a | b | c | d) == 0) continue;
     const uint64_t bits = FILaneBits(a) | FILaneBits(b) << 16 |
                           static_cast<uint64_t>(FILaneBits(c) | FILaneBits(d) << 16) << 32;
-    if (const size_t i = first(k, bits); i != n) return i;
+    if (const size_t i = FirstActing(s, n, k, bits); i != n) return i;
   }
   for (; k + 16 <= n; k += 16) {
-    if (const size_t i = first(k, FILaneBits(may_act(k))); i != n) return i;
+    if (const size_t i = FirstActing(s, n, k, FILaneBits(may_act(k))); i != n) return i;
   }
   if (k == n) return n;
   if (n >= 18) {
     // The last group ends at n and overlaps the one before; its lanes below k
     // were looked at already.
     const size_t at = n - 16;
-    return first(at, FILaneBits(may_act(at)) & (0xFFFFu << (k - at)));
+    return FirstActing(s, n, at, FILaneBits(may_act(at)) & (0xFFFFu << (k - at)));
   }
   for (; k < n; ++k) {
     if (Acts(s[k - 2], s[k - 1], s[k])) return k;

@@ -220,7 +220,6 @@ uint32_t LineCandidates(const uint8_t* p) {
   return LineCandidates(p, std::make_index_sequence<kLinePairs.size()>{});
 }
 
-
 // Whether a line starts at p[0] in alignment b: the 24 code bits from bit b,
 // over p[0] .. p[3] bit-reversed.
 bool LineAt(const uint8_t* p, uint32_t b) {

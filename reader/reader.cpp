@@ -1,11 +1,11 @@
 #include "reader/reader.h"
 
-#include "reader/scan.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+
+#include "reader/scan.h"
 
 FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc) {
   void* block = (alloc != nullptr ? alloc : std::malloc)(sizeof(FIReader));
