@@ -1,4 +1,6 @@
 // zovfi: tells each file's format from its contents.
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -106,6 +108,10 @@ class Pipeline {
   }
 
   void Work() {
+    // A descriptor table of its own: the files a worker opens and closes are
+    // its alone, and workers opening files side by side then do not wait on
+    // one table's lock.
+    unshare(CLONE_FILES);
     const uint32_t flags = options_.text ? FIFLAG_EXTTEXT : 0;
     const bool all = options_.mode == Mode::All;
     std::vector<Job> jobs;
