@@ -110,7 +110,7 @@ class Pipeline {
   void Work() {
     // A descriptor table of its own: the files a worker opens and closes are
     // its alone, and workers opening files side by side then do not wait on
-    // one table's lock.
+    // one table's lock. Where the system refuses, the shared table serves.
     unshare(CLONE_FILES);
     const uint32_t flags = options_.text ? FIFLAG_EXTTEXT : 0;
     const bool all = options_.mode == Mode::All;
