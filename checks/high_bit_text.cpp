@@ -71,19 +71,12 @@ uint32_t SkipInert(FIReader* reader, int16_t w[5], bool plain_space, uint32_t ma
   return steps;
 }
 
-// Position of the first CR or 0x8D in [p, p + n), or n. Line ends are rare
-// in most data, so whole 64-byte blocks are passed over with one test.
+// Position of the first CR or 0x8D in [p, p + n), or n; line ends are rare
+// in most data.
 size_t FindLineEndStart(const uint8_t* p, size_t n) {
-  auto starts = [](FIBytes16 v) {
+  return FIFindRareLane(p, n, [](FIBytes16 v) {
     return (FIBytes16)((v & FISplat16(0x7F)) == FISplat16(0x0D));
-  };
-  size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    FIBytes16 any = starts(FILoad16(p + i)) | starts(FILoad16(p + i + 16)) |
-                    starts(FILoad16(p + i + 32)) | starts(FILoad16(p + i + 48));
-    if (FILaneBits(any) != 0) break;
-  }
-  return i + FIFindLane(p + i, n - i, starts);
+  });
 }
 
 // True when none of the next steps_left steps can meet a line end (a folded

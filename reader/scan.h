@@ -74,6 +74,19 @@ inline size_t FIFindLane(const uint8_t* p, size_t n, Lanes lanes) {
   return n;
 }
 
+// FIFindLane for lanes that are rare: whole 64-byte blocks are passed over
+// with one test.
+template <class Lanes>
+inline size_t FIFindRareLane(const uint8_t* p, size_t n, Lanes lanes) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const FIBytes16 any = lanes(FILoad16(p + i)) | lanes(FILoad16(p + i + 16)) |
+                          lanes(FILoad16(p + i + 32)) | lanes(FILoad16(p + i + 48));
+    if (FILaneBits(any) != 0) break;
+  }
+  return i + FIFindLane(p + i, n - i, lanes);
+}
+
 // Position of the first byte in [p, p + n) equal to one of Values, or n.
 template <uint8_t... Values>
 inline size_t FIFindAnyOf(const uint8_t* p, size_t n) {
@@ -121,11 +134,5 @@ inline size_t FIFindNotPlainText(const uint8_t* p, size_t n) {
 #if FI_WIDE_SCANS
   if (FIWideScans()) i = FIPlainBlocks32(p, n);
 #endif
-  for (; i + 64 <= n; i += 64) {
-    const FIBytes16 any = FINotPlainText(FILoad16(p + i)) | FINotPlainText(FILoad16(p + i + 16)) |
-                          FINotPlainText(FILoad16(p + i + 32)) |
-                          FINotPlainText(FILoad16(p + i + 48));
-    if (FILaneBits(any) != 0) break;
-  }
-  return i + FIFindLane(p + i, n - i, FINotPlainText);
+  return i + FIFindRareLane(p + i, n - i, FINotPlainText);
 }
