@@ -3,6 +3,7 @@
 
 #include "api/identify.h"
 #include "api/walk.h"
+#include "refine/refine.h"
 
 namespace {
 
@@ -86,21 +87,38 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   FIExtensionOf(name, kind == IONAME_WIDE, extension);
   const FISigContext context{extension, has_class_id, class_id};
 
-  const FIMatch first = FIWalkTable(reader, context, options);
+  FIMatch first = FIWalkTable(reader, context, options);
   *id = first.id;
-  if (options.match != nullptr) *options.match = first;
 
   if (first.record == 0) {
-    if (TextFallbackWanted(flags))
+    if (TextFallbackWanted(flags)) {
       FIExtTextID(reader, id);
-    else
+      first.text = *id == FIID_TEXT;
+    } else {
       *id = FIID_UNKNOWN;
+    }
+    first.id = *id;
   }
   FIReaderDestroy(reader);
+
+  if (flags & FIFLAG_EXTENDED) {
+    const FIRefineInput input{handle, *id, flags, has_class_id, class_id};
+    const FIRefined refined = FIRefine(input);
+    if (refined.id != 0) {
+      *id = first.id = refined.id;
+      first.refined = refined.basis;
+      first.inner = refined.inner;
+    }
+    if (*id == FIID_TEXT) first.encoding = FITextEncoding(handle);
+  }
+  if (options.match != nullptr) *options.match = first;
   handle->seek(handle, 0, 0);
   return 0;
 }
 
+// Only the text-test bit has a meaning here: the extended answers are asked
+// for through the one-call functions, so that no flags a host passes today
+// change what it gets.
 extern "C" int16_t FIIdHandle(IOHandle* handle, uint32_t flags, FormatId* id) {
-  return FIIdentify(handle, flags, id, FIIdOptions{});
+  return FIIdentify(handle, flags & FIFLAG_EXTTEXT, id, FIIdOptions{});
 }

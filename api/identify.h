@@ -11,7 +11,16 @@ struct FIMatch {
   int record = 0;      // 1-based table position; 0 when no record answered
   uint16_t check = 0;  // id of the check that answered, or 0
   FormatId id = 0;
+  const char* key = nullptr;       // the answering record's stable key, static
+  const char* refined = nullptr;   // the refiner that named the answer, static
+  bool text = false;               // the text test gave the answer
+  const char* encoding = nullptr;  // text answers, with FIFLAG_EXTENDED
+  FormatId inner = 0;              // what compressed data holds
 };
+
+// What gave a match, as the one-call results name it: the refiner's key, the
+// record's key, "text" or "none". Static.
+const char* FIMatchBasis(const FIMatch& match);
 
 struct FIIdOptions {
   FIAllocFn alloc = nullptr;     // the reader's allocator; null: the default

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sig/gate.h"
+#include "sig/notation.h"
 #include "sig/table.h"
 
 namespace {
@@ -69,6 +70,7 @@ class TableWalk {
     }
     if (answer == 0) return;
     FIMatch match{static_cast<int>(i + 1), check, answer};
+    match.key = SigRecordKeys[i].text;
     if (first_.record == 0) first_ = match;
     if (options_.candidate == nullptr) {
       done_ = true;

@@ -22,6 +22,13 @@ typedef uint16_t FormatId;
 #define FIID_TEXT 4022u     /* plain text */
 
 #define FIFLAG_EXTTEXT 0x1u /* run the text test when no signature matches */
+/* The extended table, the refiners that look inside containers and the kinds
+ * of text. Without it every answer is the built-in table's. */
+#define FIFLAG_EXTENDED 0x2u
+/* Compressed files: identify what they hold (with FIFLAG_EXTENDED). */
+#define FIFLAG_UNCOMPRESS 0x4u
+/* Paths: read block and character devices and FIFOs instead of refusing them. */
+#define FIFLAG_SPECIAL 0x8u
 #define FIOPT_IDFLAGS 338486u /* global option, 4 bytes; bit 0 as FIFLAG_EXTTEXT */
 
 typedef struct FIReader FIReader;
@@ -51,6 +58,36 @@ ZOVFI_API IOHandle* FIReaderDestroy(FIReader* reader);
 /* Plain text (FIID_TEXT) or not identified (FIID_UNKNOWN), from the first
  * 4096 bytes. Always answers 0. */
 ZOVFI_API int16_t FIExtTextID(FIReader* reader, FormatId* id);
+
+/* One-call identification. Every pointer in a result points into static
+ * catalogue data (or into loaded records, which stay loaded): nothing is
+ * freed. Every call is re-entrant; the library keeps no global state but its
+ * read-only tables. */
+typedef struct zovfi_result {
+  FormatId id;
+  const char* name;
+  const char* mime;
+  const char* encoding;   /* text answers: "us-ascii", "utf-8", ...; else null */
+  const char* label;      /* stable key, or null */
+  const char* puid;       /* PRONOM identifier, or null */
+  const char* extensions; /* usual extensions, '/'-separated; "" when none */
+  const char* basis;      /* what answered: a refiner ("refine:zip"), else the
+                             record's stable key ("builtin:195"; a record that
+                             hands over to a check is named, not the check),
+                             "text" for the text test, or "none" */
+  FormatId inner;         /* with FIFLAG_UNCOMPRESS: what the compressed data
+                             holds, else 0 */
+} zovfi_result;
+
+/* Identifies an open handle; the caller keeps it. Answers 0. */
+ZOVFI_API int zovfi_identify_handle(IOHandle* handle, unsigned flags, zovfi_result* out);
+/* Reports every answer of the table walk, in order, then the final one, to
+ * each(user, result, is_final). Answers 0. */
+ZOVFI_API int zovfi_identify_candidates(IOHandle* handle, unsigned flags,
+                                        void (*each)(void* user, const zovfi_result* r, int is_final),
+                                        void* user);
+/* Fills a result for an ID without identifying anything (basis "none"). */
+ZOVFI_API void zovfi_describe(FormatId id, zovfi_result* out);
 
 #ifdef __cplusplus
 }

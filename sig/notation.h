@@ -42,6 +42,26 @@ struct FISigSource {
   std::string_view text;  // the record in notation
 };
 
+// A record's stable key: its table's name and its number, "builtin:195".
+struct FISigKey {
+  char text[24];
+};
+
+constexpr void FISigFormatKey(FISigKey& key, std::string_view table, uint32_t number) {
+  size_t n = 0;
+  for (char c : table)
+    if (n + 12 < sizeof key.text) key.text[n++] = c;
+  key.text[n++] = ':';
+  char digits[10];
+  size_t d = 0;
+  do {
+    digits[d++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (d > 0) key.text[n++] = digits[--d];
+  key.text[n] = 0;
+}
+
 struct FISigNotationError {
   const char* reason;
   size_t offset;  // into the record's text

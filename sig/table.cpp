@@ -535,8 +535,16 @@ constexpr std::array<FISigGate, 333> kRecordGates = [] {
   return gates;
 }();
 
+// Each record's stable key: the table's name and the record's number.
+constexpr auto kRecordKeys = [] {
+  std::array<FISigKey, std::size(kRecords)> keys{};
+  for (size_t i = 0; i < keys.size(); ++i) FISigFormatKey(keys[i], "builtin", kRecords[i].number);
+  return keys;
+}();
+
 }  // namespace
 
+constinit const FISigKey* const SigRecordKeys = kRecordKeys.data();
 constinit const uint8_t* const SigTable = kTable.data();
 constinit const size_t SigTableSize = kTableSize;
 constinit const FISigSource* const SigSources = kRecords;

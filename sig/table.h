@@ -6,6 +6,10 @@
 #include <cstdint>
 
 struct FISigSource;  // sig/notation.h
+struct FISigKey;     // sig/notation.h
+
+// Each record's stable key ("builtin:195"), in table order.
+extern const FISigKey* const SigRecordKeys;
 
 extern const uint8_t* const SigTable;
 extern const size_t SigTableSize;
