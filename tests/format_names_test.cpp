@@ -90,13 +90,13 @@ struct RecordEnd {
 // front of its FF E0 end marker, FF 08 id (an answer) or FF 0C id (a check).
 std::vector<RecordEnd> RecordEnds() {
   std::vector<RecordEnd> ends;
-  for (size_t at = 0, next; at < SigTableSize; at = next) {
-    next = FINextRecord(at);
+  for (size_t at = 0, next; at < FIBuiltinTable.size; at = next) {
+    next = FISigNextRecordIn(FIBuiltinTable, at);
     // The last record is followed by FF E1, which FINextRecord does not step over.
-    const size_t end = next == SigTableSize ? SigTableSize - 2 : next;
+    const size_t end = next == FIBuiltinTable.size ? FIBuiltinTable.size - 2 : next;
     EXPECT_GE(end - at, 6u) << "record at " << at;
     if (end - at < 6) break;
-    const uint8_t* op = SigTable + end - 6;
+    const uint8_t* op = FIBuiltinTable.code + end - 6;
     EXPECT_EQ(op[4], SIG_OP);
     EXPECT_EQ(op[5], SIG_END);
     EXPECT_EQ(op[0], SIG_OP) << "record at " << at;
