@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr FormatId kWordProOld = 1108, kWordProNew = 1145;
+constexpr FormatId kWordProOld = kFmtWordPro, kWordProNew = kFmtWordProNewer;
 constexpr int32_t kWordProLimit = 10;
 
 FormatId WordProByVersion(int32_t version) {
@@ -32,12 +32,12 @@ FormatId WordProCompressed(FIReader* reader) {
   IOHandle* file = FIReaderHandle(reader);
   IORangeSpec range_spec{file, 16, length};
   IOHandle* range = OpenView(file, IOSUB_RANGE, &range_spec);
-  if (range == nullptr) return FIID_UNKNOWN;
+  if (range == nullptr) return kFmtUnknown;
   IODecodeSpec decode_spec{range, 0, IODECODE_IMPLODE, {0, 0, 0}};
   IOHandle* view = OpenView(range, IOSUB_DECODE, &decode_spec);
   if (view == nullptr) {
     range->close(range);
-    return FIID_UNKNOWN;
+    return kFmtUnknown;
   }
   uint8_t version[2] = {};
   uint32_t count = 0;
@@ -72,7 +72,7 @@ FormatId FICheckMailHeaders(FIReader* reader) {
   if (FIReaderSeek(reader, 0, 0) != 0) return 0;
   int headers = 0;
   for (int line = 0; line < kMailLines; ++line) {
-    if (headers >= 2) return 1132;
+    if (headers >= 2) return kFmtMail;
     int column = 0;
     for (;;) {
       int16_t c = FIGetByte(reader);
@@ -120,7 +120,7 @@ FormatId FICheckMailHeaders(FIReader* reader) {
       if (column >= kMailColumns) break;  // a long line goes on as a new one
     }
   }
-  return headers == 2 ? 1132 : 0;
+  return headers == 2 ? kFmtMail : 0;
 }
 
 FormatId FICheckTypedRecords(FIReader* reader) {
@@ -137,5 +137,5 @@ FormatId FICheckTypedRecords(FIReader* reader) {
     FIReaderSeek(reader, length * 2, 1);
   }
   constexpr unsigned kAll = 1u << 8 | 1u << 9 | 1u << 10;
-  return seen == kAll ? 1601 : 0;
+  return seen == kAll ? kFmtTypedRecords : 0;
 }

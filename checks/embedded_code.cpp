@@ -210,8 +210,8 @@ FormatId FICheckCodeVote(FIReader* reader) {
     --countdown;
   }
 
-  if (plus > 31 && plus >= lines && plus >= commands) return 1034;
-  if (lines > 2 && lines >= plus && lines >= commands) return 1022;
-  if (first_nonzero && commands > 2 && commands >= plus && commands >= lines) return 1033;
+  if (plus > 31 && plus >= lines && plus >= commands) return kFmtPlusCodeDoc;
+  if (lines > 2 && lines >= plus && lines >= commands) return kFmtLineCodeDoc;
+  if (first_nonzero && commands > 2 && commands >= plus && commands >= lines) return kFmtXyWrite;
   return 0;
 }

@@ -435,7 +435,7 @@ FormatId FICheckFunctionCodes(FIReader* reader) {
   } while (sc.units < kUnitLimit);
 
   if (sc.score < kEnough) return 0;
-  if (sc.l && !sc.s) return 1035;
+  if (sc.l && !sc.s) return kFmtWordPerfectMac1;
   if (sc.s && sc.l) return 0;
-  return 1023;
+  return kFmtWordPerfect42;
 }

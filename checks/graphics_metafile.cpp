@@ -67,9 +67,9 @@ FormatId FICheckMetafileElements(FIReader* reader) {
     if (cls == 1 && id == 1) {  // metafile version
       int16_t a = FIGetByte(reader);
       int16_t b = FIGetByte(reader);
-      return (a == 0 && b >= 1 && b <= 3) ? 1528 : 0;
+      return (a == 0 && b >= 1 && b <= 3) ? kFmtCgm : 0;
     }
-    if (cls == 0 && id == 3) return 1528;  // begin picture
+    if (cls == 0 && id == 3) return kFmtCgm;  // begin picture
     if (!Allowed(cls, id)) return 0;
     len = static_cast<uint16_t>(h2 & 0x1F);
     if (len == 31) {

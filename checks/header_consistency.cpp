@@ -39,7 +39,7 @@ FormatId FICheckHeaderChecksum(FIReader* reader) {
     pos = static_cast<uint16_t>(pos + 2);
   }
   // 65536 - (sum mod 65536) is not reduced again: a zero sum never matches.
-  return static_cast<uint32_t>(stored) == 65536 - (sum % 65536) ? 1010 : 0;
+  return static_cast<uint32_t>(stored) == 65536 - (sum % 65536) ? kFmtChecksumSuiteDoc : 0;
 }
 
 FormatId FICheckPageDirectory(FIReader* reader) {
@@ -70,7 +70,7 @@ FormatId FICheckPageDirectory(FIReader* reader) {
     if (FIReaderSeek(reader, static_cast<int32_t>(uint32_t{numbers[i]} * 1024), 0) != 0) return 0;
     if (FIGetByte(reader) != 0x86) return 0;
   }
-  return 1025;
+  return kFmtPageDirectoryDoc;
 }
 
 namespace {
@@ -95,7 +95,7 @@ FormatId FICheckRepeatedName(FIReader* reader) {
   for (int16_t& b : name) b = FIGetByte(reader);
 
   if (FIReaderSeek(reader, length + 15, 0) != 0) return 0;
-  if (NameFollows(reader, name)) return 1212;
+  if (NameFollows(reader, name)) return kFmtRepeatedNameDb;
   if (FIReaderSeek(reader, length + 57, 0) != 0) return 0;
-  return NameFollows(reader, name) ? 1212 : 0;
+  return NameFollows(reader, name) ? kFmtRepeatedNameDb : 0;
 }

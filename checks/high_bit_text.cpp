@@ -189,5 +189,5 @@ FormatId FICheckHighBitText(FIReader* reader) {
     ++step;
   }
   if (line.Qualifies()) ++lines;
-  return lines >= kEnoughLines ? 1003 : 0;
+  return lines >= kEnoughLines ? kFmtHighBitWordEnds : 0;
 }

@@ -25,7 +25,7 @@ FormatId FICheckIconCursor(FIReader* reader) {
   int16_t head[4];
   for (int16_t& b : head) b = FIGetByte(reader);
   if (head[0] != 0 || head[1] != 0 || (head[2] != 1 && head[2] != 2) || head[3] != 0) return 0;
-  const FormatId candidate = head[2] == 1 ? 1515 : 1516;
+  const FormatId candidate = head[2] == 1 ? kFmtIcon : kFmtCursor;
 
   if (FIReaderSeek(reader, 18, 0) != 0) return 0;
   const int32_t image = SignedDWordLE(reader);
@@ -42,7 +42,7 @@ FormatId FICheckEpsTiffPreview(FIReader* reader) {
   // of the data, whose -1 has all its low bits set.
   unsigned bits = 0;
   for (int i = 0; i < 4; ++i) bits |= static_cast<unsigned>(FIGetByte(reader)) & 0xFF;
-  return bits != 0 ? 1504 : 0;
+  return bits != 0 ? kFmtEpsTiff : 0;
 }
 
 FormatId FICheckPostScript(FIReader* reader) {
@@ -62,12 +62,12 @@ FormatId FICheckPostScript(FIReader* reader) {
 
   if ((b & 0xFF) == '%') {
     b = FIGetByte(reader) & 0xFF;
-    if (b == '!') return 1580;
+    if (b == '!') return kFmtPostScript;
     if (b != 'P' && b != 'p') return 0;
     b = FIGetByte(reader) & 0xFF;
-    return (b == 'S' || b == 's') ? 1580 : 0;
+    return (b == 'S' || b == 's') ? kFmtPostScript : 0;
   }
   for (int i = 1; i < 4; ++i)
     if (FIGetByte(reader) != kPreviewHeader[i]) return 0;
-  return 1580;
+  return kFmtPostScript;
 }

@@ -13,17 +13,17 @@ FormatId FICheckJpegMarkers(FIReader* reader) {
   // record's pattern stopped, until a frame or scan marker decides.
   for (;;) {
     const int32_t length = FIReadWordBE(reader);
-    if (length < 2) return 1535;  // -1 included
+    if (length < 2) return kFmtJpeg;  // -1 included
     const uint32_t at = FIReaderTell(reader);
     const uint32_t body = static_cast<uint32_t>(length) - 2;
     // No file offset lies past 32 bits; a skip that would wrap back to the
     // start of the file ends the walk instead.
-    if (body > UINT32_MAX - at) return 1535;
+    if (body > UINT32_MAX - at) return kFmtJpeg;
     FIReaderSeek(reader, static_cast<int32_t>(body), 1);
-    if (FIGetByte(reader) != 0xFF) return 1535;
+    if (FIGetByte(reader) != 0xFF) return kFmtJpeg;
     const int16_t code = FIGetByte(reader);
-    if (code == 0xC2 || code == 0xCA) return 1599;  // progressive frame
-    if (code == 0xDA || code < 0) return 1535;       // start of scan first
+    if (code == 0xC2 || code == 0xCA) return kFmtJpegProgressive;  // progressive frame
+    if (code == 0xDA || code < 0) return kFmtJpeg;       // start of scan first
   }
 }
 
@@ -52,9 +52,9 @@ FormatId FICheckNetpbm(FIReader* reader) {
   if (c < '0' || c > '9') return 0;
 
   switch (kind) {
-    case '1': case '4': return 1588;
-    case '2': case '5': return 1589;
-    default: return 1590;
+    case '1': case '4': return kFmtPbm;
+    case '2': case '5': return kFmtPgm;
+    default: return kFmtPpm;
   }
 }
 
@@ -78,7 +78,7 @@ FormatId FICheckXwd(FIReader* reader) {
     for (uint8_t i = 0; i < field.count; ++i) ok = ok || b == field.accepted[i];
     if (!ok) return 0;
   }
-  return 1575;
+  return kFmtXwd;
 }
 
 FormatId FICheckMacPaint(FIReader* reader) {
@@ -120,5 +120,5 @@ FormatId FICheckMacPaint(FIReader* reader) {
     }
     if (pairs > 30 || width != kRowBytes) return 0;
   }
-  return 1518;
+  return kFmtMacPaint;
 }

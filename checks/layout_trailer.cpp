@@ -58,5 +58,5 @@ FormatId FICheckLayoutTrailer(FIReader* reader) {
   if (FIGetByte(reader) < 0 || FIGetByte(reader) < 0) return 0;
   int16_t v = FIGetByte(reader);
   if (v < 0) return 0;
-  return v <= 2 ? 1020 : 1024;
+  return v <= 2 ? kFmtLayoutTrailerDoc : kFmtLayoutTrailerDocV3;
 }

@@ -57,7 +57,7 @@ FormatId FICheckLinkedRecords(FIReader* reader) {
   }
   if (FIReaderSeek(reader, Add(target, 4), 0) != 0) return 0;
   int32_t back = Add(ReadValue(reader), -1);
-  return back == expected && back > 0 ? 1210 : 0;
+  return back == expected && back > 0 ? kFmtRbfLinked : 0;
 }
 
 // A file of 512-byte blocks whose 12-byte entries below offset 504 include
@@ -70,7 +70,7 @@ FormatId FICheckSentinelEntries(FIReader* reader) {
     bool match = true;
     for (int i = 0; i < 4; ++i)
       if (FIGetByte(reader) != kSentinel[i]) match = false;
-    if (match) return 1213;
+    if (match) return kFmtRbfSentinel;
   }
   return 0;
 }

@@ -29,9 +29,9 @@ bool Is(int16_t b, uint8_t want) { return (b & 0xFF) == want; }
 
 }  // namespace
 
-FormatId FICheckBarMarkers1021(FIReader* reader) { return FICheckBarMarkers(reader, 120, 1021); }
+FormatId FICheckBarMarkers1021(FIReader* reader) { return FICheckBarMarkers(reader, 120, kFmtBarMarkerDoc); }
 
-FormatId FICheckBarMarkers1077(FIReader* reader) { return FICheckBarMarkers(reader, 118, 1077); }
+FormatId FICheckBarMarkers1077(FIReader* reader) { return FICheckBarMarkers(reader, 118, kFmtBarMarkerDoc118); }
 
 // ESC "[", any number of "0", then "1$K".
 FormatId FICheckEscapeHeader(FIReader* reader) {
@@ -40,7 +40,7 @@ FormatId FICheckEscapeHeader(FIReader* reader) {
   int16_t b = FIGetByte(reader);
   while (Is(b, '0')) b = FIGetByte(reader);
   if (!Is(b, '1') || !Is(FIGetByte(reader), '$') || !Is(FIGetByte(reader), 'K')) return 0;
-  return 1019;
+  return kFmtEscHeaderDoc;
 }
 
 // "[ver]" CR LF, a version line ending in CR, then LF "[sty]" CR LF. The last
@@ -60,5 +60,5 @@ FormatId FICheckVerStyHeader(FIReader* reader) {
   }
   for (const char* p = kSty; *p; ++p)
     if (FIGetByte(reader) != static_cast<uint8_t>(*p)) return 0;
-  return digit == '4' ? 1057 : 1056;
+  return digit == '4' ? kFmtAmiPro : kFmtAmiProOther;
 }

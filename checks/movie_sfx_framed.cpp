@@ -51,20 +51,20 @@ FormatId FICheckQuickTime(FIReader* reader) {
   if (!FICheckAtomType(reader)) return 0;
   // The second atom's type field; the size is taken as it stands.
   if (FIReaderSeek(reader, static_cast<int32_t>(size + 4u), 0) != 0) return 0;
-  return FICheckAtomType(reader) ? 1705 : 0;
+  return FICheckAtomType(reader) ? kFmtQuickTime : 0;
 }
 
 FormatId FICheckZipSfx(FIReader* reader) {
   bool failed = false;
-  if (LocalHeaderAt(reader, 12784, 0, &failed)) return 1803;
+  if (LocalHeaderAt(reader, 12784, 0, &failed)) return kFmtZipSfx;
   if (failed) return 0;
-  if (LocalHeaderAt(reader, 15512, 0, &failed)) return 1803;
+  if (LocalHeaderAt(reader, 15512, 0, &failed)) return kFmtZipSfx;
   if (failed) return 0;
 
   if (FIReaderSeek(reader, 100, 0) != 0) return 0;
   int32_t word = FIReadWordLE(reader);
   if (word < 0) return 0;
-  if (LocalHeaderAt(reader, word, 0, &failed)) return 1803;
+  if (LocalHeaderAt(reader, word, 0, &failed)) return kFmtZipSfx;
   if (failed) return 0;
 
   // Through the central directory of an archive without a comment: its offset
@@ -74,7 +74,7 @@ FormatId FICheckZipSfx(FIReader* reader) {
   if (FIReaderSeek(reader, static_cast<int32_t>(directory + 42u), 0) != 0 ||
       FIReadDWordLE(reader, &local) != 0)
     return 0;
-  return LocalHeaderAt(reader, static_cast<int32_t>(local), 0, &failed) ? 1803 : 0;
+  return LocalHeaderAt(reader, static_cast<int32_t>(local), 0, &failed) ? kFmtZipSfx : 0;
 }
 
 FormatId FICheckFramedRecords(FIReader* reader) {
@@ -92,5 +92,5 @@ FormatId FICheckFramedRecords(FIReader* reader) {
     if (FIReaderSeek(reader, trail, 0) != 0) return 0;
     if (FIReadWordBE(reader) != lead) return 0;
   }
-  return 1018;
+  return kFmtLengthFramedDoc;
 }

@@ -32,7 +32,7 @@ FormatId FICheckSectorDoc(FIReader* reader) {
   const int16_t b467 = FIGetByte(reader);
   const bool letter = b467 >= 'A' && b467 <= 'Z';
   if (b467 != 0 && !letter) return 0;
-  const FormatId candidate = (letter || b420 != 0) ? 1007 : 1006;
+  const FormatId candidate = (letter || b420 != 0) ? kFmtSectorHeaderDocMarked : kFmtSectorHeaderDoc;
 
   bool marked = false;  // any of 468..471 non-zero (-1 included)
   for (int i = 0; i < 4; ++i)
@@ -61,7 +61,7 @@ FormatId FICheckSectorDoc(FIReader* reader) {
     // A signed word: 0x8000 and above are negative and never name a sector.
     const int16_t sector = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
     if (sector < 2) return 0;
-    return SectorMarked(reader, static_cast<uint32_t>(sector)) ? 1039 : 0;
+    return SectorMarked(reader, static_cast<uint32_t>(sector)) ? kFmtSectorHeaderDocLevel4 : 0;
   }
   return 0;
 }
@@ -111,7 +111,7 @@ FormatId FICheckEntryTableDoc(FIReader* reader) {
       offset |= static_cast<uint32_t>(b) << (8 * k);
     }
     if (FIReaderSeek(reader, static_cast<int32_t>(base + offset), 0) != 0) return 0;
-    return FIGetByte(reader) == 0xB3 ? 1041 : 0;
+    return FIGetByte(reader) == 0xB3 ? kFmtEntryTableDoc : 0;
   }
   return 0;
 }

@@ -53,7 +53,7 @@ FormatId FICheckWorksheetRecords(FIReader* reader) {
     if (FIReaderSeek(reader, length, 1) != 0) return 0;
   }
   int counting = seen[kOp2] + seen[kOp3] + seen[kOp2F] + seen[kOp4B] + seen[kOp96];
-  return (seen[kOp6] && counting >= 2) ? 1416 : 0;
+  return (seen[kOp6] && counting >= 2) ? kFmtLotusRecords : 0;
 }
 
 FormatId FICheckFieldTable(FIReader* reader) {
@@ -72,14 +72,14 @@ FormatId FICheckFieldTable(FIReader* reader) {
     if (!IsFieldType(FIGetByte(reader))) return 0;
     FIGetByte(reader);  // the field size
   }
-  if (newer) return 1217;
-  return word == 0x0800 ? 1207 : 1206;
+  if (newer) return kFmtParadox4;
+  return word == 0x0800 ? kFmtParadoxLongHeader : kFmtParadox;
 }
 
 FormatId FICheckXbaseTable(FIReader* reader) {
   if (FIReaderSeek(reader, 0, 0) != 0) return 0;
   int16_t version = FIGetByte(reader);
-  FormatId candidate = (version == 0x03 || version == 0x83) ? 1201 : 1202;
+  FormatId candidate = (version == 0x03 || version == 0x83) ? kFmtDbase3 : kFmtXbase;
   FIGetByte(reader);  // the year
   // Compared as unsigned 16-bit values, so that the end of the data fails.
   uint16_t month = static_cast<uint16_t>(FIGetByte(reader));
