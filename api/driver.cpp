@@ -78,7 +78,7 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   FIReader* reader = FIReaderCreateWith(handle, options.alloc);
   if (reader == nullptr) {
     *id = FIID_UNKNOWN;
-    handle->seek(handle, 0, 0);
+    handle->seek(handle, IOSEEK_SET, 0);
     return 0;
   }
 
@@ -113,7 +113,7 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
     if (*id == FIID_TEXT) first.encoding = FITextEncoding(handle);
   }
   if (options.match != nullptr) *options.match = first;
-  handle->seek(handle, 0, 0);
+  handle->seek(handle, IOSEEK_SET, 0);
   return 0;
 }
 

@@ -113,16 +113,16 @@ FormatId SummaryResult(FIReader* r) {
   uint32_t order, section, size, count;
   if (r == nullptr || FIReadDWordLE(r, &order) != 0) return kSummaryEight;
   if (order != 0x0000FFFE) return kSummaryPlain;  // byte-order mark FE FF, format 0
-  FIReaderSeek(r, 44, 0);
+  FIReaderSeek(r, 44, FI_SEEK_SET);
   if (FIReadDWordLE(r, &section) != 0) return kSummaryEight;
-  FIReaderSeek(r, static_cast<int32_t>(section), 0);
+  FIReaderSeek(r, static_cast<int32_t>(section), FI_SEEK_SET);
   if (FIReadDWordLE(r, &size) != 0 || FIReadDWordLE(r, &count) != 0) return kSummaryEight;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t property, offset;
     if (FIReadDWordLE(r, &property) != 0 || FIReadDWordLE(r, &offset) != 0) return kSummaryEight;
     if (property != 18) continue;
     // The application name: past its type and length to its character 15.
-    FIReaderSeek(r, static_cast<int32_t>(section + offset + 23), 0);
+    FIReaderSeek(r, static_cast<int32_t>(section + offset + 23), FI_SEEK_SET);
     int16_t a = FIGetByte(r);
     int16_t b = FIGetByte(r);
     int16_t c = FIGetByte(r);
@@ -179,7 +179,7 @@ FormatId FICheckWorkbook(FIReader* reader) {
   FIReader* r = FIReaderCreate(sub);
   FormatId result = kOlder;
   if (r != nullptr) {
-    FIReaderSeek(r, 10, 0);
+    FIReaderSeek(r, 10, FI_SEEK_SET);
     int32_t value = FIReadWordLE(r);
     if (value >= 0 && value != 1996) result = kFmtExcel2000;
   }

@@ -25,9 +25,9 @@ IOHandle* OpenView(IOHandle* parent, uint32_t kind, void* spec) {
 // The compressed variant: the version lies at offset 32 of the data that
 // follow the 16-byte header, decoded.
 FormatId WordProCompressed(FIReader* reader) {
-  FIReaderSeek(reader, 0, 2);
+  FIReaderSeek(reader, 0, FI_SEEK_END);
   uint32_t length = FIReaderTell(reader);
-  if (FIReaderSeek(reader, 16, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 16, FI_SEEK_SET) != 0) return 0;
 
   IOHandle* file = FIReaderHandle(reader);
   IORangeSpec range_spec{file, 16, length};
@@ -41,7 +41,7 @@ FormatId WordProCompressed(FIReader* reader) {
   }
   uint8_t version[2] = {};
   uint32_t count = 0;
-  view->seek(view, 0, 32);
+  view->seek(view, IOSEEK_SET, 32);
   bool read = view->read(view, version, 2, &count) == 0 && count == 2;
   view->close(view);
   range->close(range);
@@ -59,17 +59,17 @@ constexpr int kMailColumns = 1000;
 }  // namespace
 
 FormatId FICheckWordPro(FIReader* reader) {
-  if (FIReaderSeek(reader, 7, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 7, FI_SEEK_SET) != 0) return 0;
   int16_t a = FIGetByte(reader);
   int16_t b = FIGetByte(reader);
   if (a == 0x0D && b == 0xFB) return WordProCompressed(reader);
-  if (FIReaderSeek(reader, 48, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 48, FI_SEEK_SET) != 0) return 0;
   int16_t version = FIGetByte(reader);
   return WordProByVersion(version < 0 ? 0xFFFF : version);
 }
 
 FormatId FICheckMailHeaders(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   int headers = 0;
   for (int line = 0; line < kMailLines; ++line) {
     if (headers >= 2) return kFmtMail;
@@ -124,7 +124,7 @@ FormatId FICheckMailHeaders(FIReader* reader) {
 }
 
 FormatId FICheckTypedRecords(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   unsigned seen = 0;
   for (int i = 0; i < 3; ++i) {
     int32_t tag = FIReadWordLE(reader);
@@ -134,7 +134,7 @@ FormatId FICheckTypedRecords(FIReader* reader) {
     int type = (tag >> 8) & 0x7F;
     if (type < 8 || type > 10) return 0;
     seen |= 1u << type;
-    FIReaderSeek(reader, length * 2, 1);
+    FIReaderSeek(reader, length * 2, FI_SEEK_CUR);
   }
   constexpr unsigned kAll = 1u << 8 | 1u << 9 | 1u << 10;
   return seen == kAll ? kFmtTypedRecords : 0;

@@ -57,7 +57,7 @@ int16_t SkipBlanks(FIReader* reader) {
 }  // namespace
 
 FormatId FICheckDxfText(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   int16_t c;
   do c = FIGetByte(reader);
   while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
@@ -101,7 +101,7 @@ FormatId FICheckMifVersion(FIReader* reader) {
 }
 
 FormatId FICheckVCard(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   if (!SpellsUpper(reader, "BEGIN")) return 0;
   if (SkipBlanks(reader) != ':') return 0;
   if (Upper(SkipBlanks(reader)) != 'V') return 0;
@@ -109,7 +109,7 @@ FormatId FICheckVCard(FIReader* reader) {
 }
 
 FormatId FICheckPdfHeader(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   static const char kRest[] = "PDF-";
   for (int32_t counted = 0; counted < 1024;) {
     // Bytes before the next "%" only count; pass over them in the window.
@@ -138,7 +138,7 @@ FormatId FICheckPdfHeader(FIReader* reader) {
     while (i < sizeof kRest - 1 && FIGetByte(reader) == kRest[i]) ++i;
     if (i == sizeof kRest - 1) return kFmtPdf;
     // Resume just after this "%", so that an overlapping candidate is seen.
-    if (FIReaderSeek(reader, counted, 0) != 0) return 0;
+    if (FIReaderSeek(reader, counted, FI_SEEK_SET) != 0) return 0;
   }
   return 0;
 }

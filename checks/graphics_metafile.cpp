@@ -31,7 +31,7 @@ bool Allowed(int cls, int id) {
 }  // namespace
 
 FormatId FICheckMetafileElements(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   int16_t h1 = FIGetByte(reader);
   int16_t h2 = FIGetByte(reader);
   if (h1 != 0 || (h2 & 0xE0) != 0x20) return 0;  // class 0, id 1: begin metafile

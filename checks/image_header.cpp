@@ -19,7 +19,7 @@ FormatId FICheckJpegMarkers(FIReader* reader) {
     // No file offset lies past 32 bits; a skip that would wrap back to the
     // start of the file ends the walk instead.
     if (body > UINT32_MAX - at) return kFmtJpeg;
-    FIReaderSeek(reader, static_cast<int32_t>(body), 1);
+    FIReaderSeek(reader, static_cast<int32_t>(body), FI_SEEK_CUR);
     if (FIGetByte(reader) != 0xFF) return kFmtJpeg;
     const int16_t code = FIGetByte(reader);
     if (code == 0xC2 || code == 0xCA) return kFmtJpegProgressive;  // progressive frame
@@ -28,7 +28,7 @@ FormatId FICheckJpegMarkers(FIReader* reader) {
 }
 
 FormatId FICheckNetpbm(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   const int16_t p = FIGetByte(reader);
   const int16_t kind = FIGetByte(reader);
   if (p != 'P' || kind < '1' || kind > '6') return 0;
@@ -72,7 +72,7 @@ FormatId FICheckXwd(FIReader* reader) {
       {55, 3, {0, 3, 4}},    // visual class
   };
   for (const auto& field : kFields) {
-    if (FIReaderSeek(reader, field.at, 0) != 0) return 0;
+    if (FIReaderSeek(reader, field.at, FI_SEEK_SET) != 0) return 0;
     const int16_t b = FIGetByte(reader);
     bool ok = false;
     for (uint8_t i = 0; i < field.count; ++i) ok = ok || b == field.accepted[i];
@@ -82,11 +82,11 @@ FormatId FICheckXwd(FIReader* reader) {
 }
 
 FormatId FICheckMacPaint(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   const int16_t a = FIGetByte(reader);
   const int16_t b = FIGetByte(reader);
   if ((a == 0xFE && b == 0xFF) || (a == 0xFF && b == 0xFE)) return 0;  // 16-bit text
-  if (FIReaderSeek(reader, 512, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 512, FI_SEEK_SET) != 0) return 0;
 
   // PackBits rows of 72 bytes. Long runs of zero literals and many two-byte
   // runs betray data that is not a picture.

@@ -17,14 +17,14 @@ int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, bool padded, uint16_
                            const uint8_t** bytes) {
   if (size > FI_SCRATCH_SIZE) size = FI_SCRATCH_SIZE;
   IOHandle* handle = FIReaderHandle(reader);
-  if (FIRawSeek(handle, 0, 0) != 0) return -1;
+  if (FIRawSeek(handle, 0, FI_SEEK_SET) != 0) return -1;
   uint8_t* block = FIScratchBuffer(reader);
   IOView view{0, nullptr, 0};
   if (size > 0 && handle->getinfo(handle, IOINFO_VIEW, &view) == 0) {
     // What the read would deliver, where it lies: used in place, or copied
     // as the read would have been when the scan wants it padded.
     const uint16_t shown = view.length < size ? static_cast<uint16_t>(view.length) : size;
-    if (FIRawSeek(handle, shown, 0) != 0) return -1;
+    if (FIRawSeek(handle, shown, FI_SEEK_SET) != 0) return -1;
     *count = shown;
     if (shown == size || (!padded && shown > 0)) {
       *bytes = view.data;

@@ -123,7 +123,7 @@ int FIReadIgesLine(IOHandle* handle, uint8_t* line, uint32_t* sequence) {
     used = 2;
   else if (end[0] == 0x0D || end[0] == 0x0A)
     used = 1;
-  if (tail > used) FIRawSeek(handle, -static_cast<int32_t>(tail - used), 1);
+  if (tail > used) FIRawSeek(handle, -static_cast<int32_t>(tail - used), FI_SEEK_CUR);
 
   // Columns 74..80: any byte counts as a digit, a space as zero; a NUL ends
   // the number.
@@ -139,7 +139,7 @@ int FIReadIgesLine(IOHandle* handle, uint8_t* line, uint32_t* sequence) {
 FormatId FICheckIges(FIReader* reader) {
   IOHandle* handle = FIReaderHandle(reader);
   uint8_t* line = FIScratchBuffer(reader);
-  if (FIRawSeek(handle, 0, 0) != 0) return 0;
+  if (FIRawSeek(handle, 0, FI_SEEK_SET) != 0) return 0;
   // Each line is read whole into the block's start, zero-padded when short.
   FIScratchWritten(reader, kIgesLineLength);
 

@@ -73,7 +73,7 @@ FormatId OfficeNamespace(const char* text) {
 }  // namespace
 
 FormatId FICheckXml(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   TagScan s{reader, 0, {}, false};
   for (;;) {
     if (!NextTag(s)) return 0;
@@ -85,7 +85,7 @@ FormatId FICheckXml(FIReader* reader) {
 }
 
 FormatId FICheckHtml(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   TagScan s{reader, 0, {}, false};
   for (;;) {
     s.text[0] = 0;

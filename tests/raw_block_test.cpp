@@ -429,9 +429,9 @@ TEST(RawScanners, TheReaderStaysUsable) {
     c.check(reader);
     EXPECT_EQ(FIReaderTell(reader), 1u) << c.what;
     EXPECT_EQ(FIGetByte(reader), data[1]) << c.what;
-    ASSERT_EQ(FIReaderSeek(reader, 3000, 0), 0);
+    ASSERT_EQ(FIReaderSeek(reader, 3000, FI_SEEK_SET), 0);
     EXPECT_EQ(FIGetByte(reader), data[3000]) << c.what;
-    ASSERT_EQ(FIReaderSeek(reader, 2047, 0), 0);
+    ASSERT_EQ(FIReaderSeek(reader, 2047, FI_SEEK_SET), 0);
     EXPECT_EQ(FIGetByte(reader), data[2047]) << c.what;
     EXPECT_EQ(FIGetByte(reader), data[2048]) << c.what;
     FIReaderDestroy(reader);
