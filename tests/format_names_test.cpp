@@ -366,7 +366,7 @@ const MimeException kNotInSharedMimeInfo[] = {
     {"application/vnd.lotus-freelance", "IANA-registered; shared-mime-info has no Freelance type"},
     {"application/x-director", "the established type of Director movies (Apache httpd's mime.types)"},
     {"image/x-cmx", "the established type of Corel CMX (Apache httpd's mime.types)"},
-    {"image/x-dcx", "the established type of DCX images (libmagic's magic files)"},
+    {"image/x-dcx", "the established type of DCX images (PRONOM x-fmt/348, libmagic)"},
     {"image/x-gem", "the established type of GEM images (libmagic's magic files)"},
 };
 
