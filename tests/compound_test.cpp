@@ -241,6 +241,19 @@ std::vector<uint8_t> SampleDoc() {
   return BuildCompound(kZeroClass, items);
 }
 
+TEST(CompoundDoc, AShortSmallStreamDoesNotOpenAndNothingIsPrinted) {
+  // libgsf's message for it carries no log domain.
+  Ole ole{SampleDoc()};
+  ole.Put(ole.Entry("S2") + 120, 3000);  // more than its one small block
+  testing::internal::CaptureStderr();
+  TestRoot root(ole.b);
+  ASSERT_NE(root.head.compound, nullptr);
+  EXPECT_EQ(OpenNamed(root.handle(), IOSUB_STREAM, "S2"), nullptr);
+  FormatId id = 0;
+  FIIdHandle(root.handle(), FIFLAG_EXTENDED, &id);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(CompoundDoc, DamagedDocumentsAreNotDocuments) {
   using Damage = std::function<void(Ole&)>;
   const std::pair<const char*, Damage> cases[] = {
