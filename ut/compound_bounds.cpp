@@ -9,6 +9,8 @@
 #include "ut/compound_bounds.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -113,11 +115,12 @@ class Walk {
     uint32_t sector = Le32(h + kDifatStartAt);
     uint32_t count = Le32(h + kDifatSectorsAt);
     const uint32_t per_difat = per_sector_ - 1;
-    std::vector<uint32_t> seen;
+    std::unordered_set<uint32_t> seen;
     std::vector<uint8_t> block;
     while (count-- > 0) {
+      if (!seen.insert(sector).second) return V::kOverLimits;  // a loop
       if (!ReadSector(sector, block)) return Failed();
-      seen.push_back(sector);
+      m_.difat_sectors = static_cast<uint32_t>(seen.size());
       uint32_t take = per_difat;
       uint32_t next = sector;
       if (count == 0) {
@@ -131,9 +134,6 @@ class Walk {
       for (uint32_t i = 0; i < take; ++i) fat_.push_back(Le32(block.data() + 4 * size_t{i}));
       sector = next;
     }
-    m_.difat_sectors = static_cast<uint32_t>(seen.size());
-    std::sort(seen.begin(), seen.end());
-    if (std::adjacent_find(seen.begin(), seen.end()) != seen.end()) return V::kOverLimits;
     return V::kWithinLimits;
   }
 
@@ -145,11 +145,12 @@ class Walk {
       *next = kUnusedSector;
       return true;
     }
-    if (cached_fat_ != index) {
-      if (!ReadSector(fat_[index], fat_block_)) return false;
-      cached_fat_ = index;
+    auto [cached, fresh] = fat_blocks_.try_emplace(index);
+    if (fresh && !ReadSector(fat_[index], cached->second)) {
+      fat_blocks_.erase(cached);
+      return false;
     }
-    *next = Le32(fat_block_.data() + 4 * size_t{sector % per_sector_});
+    *next = Le32(cached->second.data() + 4 * size_t{sector % per_sector_});
     return true;
   }
 
@@ -238,8 +239,7 @@ class Walk {
   uint64_t max_block_ = 0;
   uint64_t fat_entries_ = 0;
   std::vector<uint32_t> fat_;  // the FAT's sector numbers
-  std::vector<uint8_t> fat_block_;
-  uint32_t cached_fat_ = kNoEntry;
+  std::unordered_map<uint32_t, std::vector<uint8_t>> fat_blocks_;  // read once each
   std::vector<uint32_t> chain_;  // the directory's sectors
   std::vector<uint8_t> directory_;
   std::vector<bool> readable_;
