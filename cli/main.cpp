@@ -147,7 +147,11 @@ class Pipeline {
       }
     }
     for (const Printed& p : ready) printer_.Print(p.line, p.path, p.unreadable);
-    if (waiting_ && !ready.empty()) FlushOrDie();
+    unflushed_ = unflushed_ || !ready.empty();
+    if (waiting_ && unflushed_) {
+      FlushOrDie();
+      unflushed_ = false;
+    }
     std::lock_guard lock(mutex_);
     printed_ += ready.size();
     ready_.notify_all();
@@ -165,6 +169,7 @@ class Pipeline {
   std::condition_variable work_, ready_;
   size_t produced_ = 0, printed_ = 0;
   std::atomic<bool> waiting_ = false;
+  bool unflushed_ = false;  // printed since the last flush; under print_mutex_
   bool done_ = false;
 };
 
