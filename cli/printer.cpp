@@ -37,11 +37,13 @@ Printer::Printer(const Options& o)
     : options_(o),
       progress_(isatty(STDERR_FILENO) && (o.recursive || !o.files_from.empty()) &&
                 (o.format == Format::Plain || o.progress)),
+      shared_terminal_(isatty(STDOUT_FILENO)),
       start_(std::chrono::steady_clock::now()),
       drawn_(start_) {}
 
 void Printer::Print(const std::string& line, const std::string& path, bool unreadable) {
-  if (shown_) ClearProgress();
+  // Where both go to one terminal, the progress line makes way for the line.
+  if (shown_ && shared_terminal_) ClearProgress();
   if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::putc('\n', stdout) == EOF)
     WriteFailed(errno ? errno : EIO);
   ++printed_;
@@ -60,7 +62,7 @@ void Printer::Progress(const std::string& path) {
   const auto now = std::chrono::steady_clock::now();
   if (now - start_ < kProgressAfter || now - drawn_ < kProgressEvery) return;
   drawn_ = now;
-  FlushOrDie();  // the lines before the progress line, where both go to one terminal
+  if (shared_terminal_) FlushOrDie();  // the lines before the progress line
   const double seconds = std::chrono::duration<double>(now - start_).count();
   char head[96];
   std::snprintf(head, sizeof head, "zovfi: %zu files, %.0f/s, ", printed_,

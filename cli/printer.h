@@ -32,6 +32,7 @@ class Printer {
 
   const Options& options_;
   const bool progress_;
+  const bool shared_terminal_;  // standard output is a terminal too
   bool shown_ = false;
   bool unreadable_ = false;
   size_t printed_ = 0;
