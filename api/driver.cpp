@@ -4,6 +4,7 @@
 #include "api/identify.h"
 #include "api/walk.h"
 #include "refine/refine.h"
+#include "sig/table.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   FIReader* reader = FIReaderCreateWith(handle, options.alloc);
   if (reader == nullptr) {
     *id = FIID_UNKNOWN;
-    handle->seek(handle, 0, 0);
+    handle->seek(handle, IOSEEK_SET, 0);
     return 0;
   }
 
@@ -87,7 +88,7 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   FIExtensionOf(name, kind == IONAME_WIDE, extension);
   const FISigContext context{extension, has_class_id, class_id};
 
-  FIMatch first = FIWalkTable(reader, context, options);
+  FIMatch first = FIWalkTable(FIBuiltinTable, reader, context, options);
   *id = first.id;
 
   if (first.record == 0) {
@@ -112,7 +113,7 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
     if (*id == FIID_TEXT) first.encoding = FITextEncoding(handle);
   }
   if (options.match != nullptr) *options.match = first;
-  handle->seek(handle, 0, 0);
+  handle->seek(handle, IOSEEK_SET, 0);
   return 0;
 }
 

@@ -6,33 +6,41 @@
 
 namespace {
 
-bool IsRecord(unsigned table, size_t index) {
-  return table == ZOVFI_TABLE_BUILTIN && index < SigRecordCount;
+const FISigTableView* TableOf(unsigned table) {
+  return table == ZOVFI_TABLE_BUILTIN ? &FIBuiltinTable : nullptr;
+}
+
+const FISigTableView* TableWith(unsigned table, size_t index) {
+  const FISigTableView* view = TableOf(table);
+  return view != nullptr && index < view->count ? view : nullptr;
 }
 
 }  // namespace
 
 extern "C" size_t zovfi_record_count(unsigned table) {
-  return table == ZOVFI_TABLE_BUILTIN ? SigRecordCount : 0;
+  const FISigTableView* view = TableOf(table);
+  return view != nullptr ? view->count : 0;
 }
 
 extern "C" size_t zovfi_record_text(unsigned table, size_t index, char* buf, size_t size) {
-  if (!IsRecord(table, index)) {
+  const FISigTableView* view = TableWith(table, index);
+  if (view == nullptr) {
     if (buf != nullptr && size > 0) buf[0] = 0;
     return 0;
   }
-  const size_t start = SigRecordStarts[index], end = SigRecordStarts[index + 1];
+  const size_t start = view->starts[index], end = view->starts[index + 1];
   char none[1];
-  if (buf == nullptr || size == 0) return FIDisassemble(SigTable + start, end - start, none, sizeof none);
-  return FIDisassemble(SigTable + start, end - start, buf, size);
+  if (buf == nullptr || size == 0) return FIDisassemble(view->code + start, end - start, none, sizeof none);
+  return FIDisassemble(view->code + start, end - start, buf, size);
 }
 
 extern "C" const char* zovfi_record_key(unsigned table, size_t index) {
-  return IsRecord(table, index) ? SigRecordKeys[index].text : nullptr;
+  const FISigTableView* view = TableWith(table, index);
+  return view != nullptr ? view->keys[index].text : nullptr;
 }
 
 extern "C" const uint8_t* zovfi_table_bytes(unsigned table, size_t* size) {
-  const bool builtin = table == ZOVFI_TABLE_BUILTIN;
-  if (size != nullptr) *size = builtin ? SigTableSize : 0;
-  return builtin ? SigTable : nullptr;
+  const FISigTableView* view = TableOf(table);
+  if (size != nullptr) *size = view != nullptr ? view->size : 0;
+  return view != nullptr ? view->code : nullptr;
 }

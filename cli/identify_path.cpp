@@ -25,11 +25,11 @@ bool IsText(const zovfi_result& r) {
 std::string GuessCharset(IOHandle* handle) {
   unsigned char bytes[kCharsetSample];
   uint32_t size = 0, got = 0;
-  if (handle->seek(handle, 0, 0) != 0) return "";
+  if (handle->seek(handle, IOSEEK_SET, 0) != 0) return "";
   while (size < sizeof bytes && handle->read(handle, bytes + size, sizeof bytes - size, &got) == 0 &&
          got > 0)
     size += got;
-  handle->seek(handle, 0, 0);
+  handle->seek(handle, IOSEEK_SET, 0);
   const std::string_view text(reinterpret_cast<const char*>(bytes), size);
   bool ascii = true, utf8 = true;
   for (size_t i = 0; i < size && utf8;) {

@@ -59,7 +59,7 @@ int16_t FIReaderFill(FIReader* r) {
     bool positioned = h->tell(h, &at) == 0 && at == r->base;
     // A refused repositioning would deliver bytes from elsewhere as if they
     // lay at base: deliver nothing instead.
-    if (!positioned) positioned = h->seek(h, 0, static_cast<int32_t>(r->base)) == 0;
+    if (!positioned) positioned = h->seek(h, IOSEEK_SET, static_cast<int32_t>(r->base)) == 0;
     if (!positioned || h->read(h, r->window, FI_WINDOW_SIZE, &count) != 0 || count > FI_WINDOW_SIZE)
       count = 0;
   }
@@ -100,13 +100,13 @@ bool FILearnPlainStart(FIReader* r, uint32_t length) {
   return true;
 }
 
-int16_t FIReaderSeekOutside(FIReader* r, int32_t offset, int16_t origin) {
+int16_t FIReaderSeekOutside(FIReader* r, int32_t offset, FISeekOrigin origin) {
   uint32_t target;
-  if (origin == 1) {
+  if (origin == FI_SEEK_CUR) {
     target = FIReaderTell(r) + static_cast<uint32_t>(offset);
-  } else if (origin == 2) {
+  } else if (origin == FI_SEEK_END) {
     IOHandle* h = r->handle;
-    if (h->seek(h, 2, offset) != 0) return -1;
+    if (h->seek(h, IOSEEK_END, offset) != 0) return -1;
     if (h->tell(h, &target) != 0) return -1;
   } else {
     target = static_cast<uint32_t>(offset);
@@ -118,7 +118,7 @@ int16_t FIReaderSeekOutside(FIReader* r, int32_t offset, int16_t origin) {
   r->base = target;
   r->bytes = r->cur = r->window;
   IOHandle* h = r->handle;
-  return h->seek(h, 0, static_cast<int32_t>(target)) == 0 ? 0 : -1;
+  return h->seek(h, IOSEEK_SET, static_cast<int32_t>(target)) == 0 ? 0 : -1;
 }
 
 int16_t FIReadLine(char* buffer, uint16_t limit, FIReader* r) {
@@ -161,6 +161,6 @@ int32_t FIRawRead(IOHandle* handle, void* buffer, uint16_t size, uint16_t* count
   return 0;
 }
 
-int32_t FIRawSeek(IOHandle* handle, int32_t offset, int32_t origin) {
+int32_t FIRawSeek(IOHandle* handle, int32_t offset, FISeekOrigin origin) {
   return handle->seek(handle, origin, offset) == 0 ? 0 : -1;
 }

@@ -11,6 +11,15 @@
 #include "zovut.h"
 
 constexpr uint32_t FI_WINDOW_SIZE = 2048;
+
+// Where a seek counts from. The reader's and the raw seeks take the offset
+// first and then the origin; a handle's own seek slot takes them the other
+// way round (zovut.h), as its layout is fixed.
+enum FISeekOrigin : int16_t {
+  FI_SEEK_SET = IOSEEK_SET,
+  FI_SEEK_CUR = IOSEEK_CUR,
+  FI_SEEK_END = IOSEEK_END,
+};
 constexpr uint32_t FI_SCRATCH_SIZE = 4096;
 
 struct FIReader {
@@ -63,9 +72,9 @@ inline bool FIReaderSeekInWindow(FIReader* r, uint32_t target) {
   return true;
 }
 // Seeks that leave the window, or go from the end, call the handle.
-int16_t FIReaderSeekOutside(FIReader* reader, int32_t offset, int16_t origin);
-inline int16_t FIReaderSeek(FIReader* r, int32_t offset, int16_t origin) {
-  if (origin != 1 && origin != 2 && FIReaderSeekInWindow(r, static_cast<uint32_t>(offset))) return 0;
+int16_t FIReaderSeekOutside(FIReader* reader, int32_t offset, FISeekOrigin origin);
+inline int16_t FIReaderSeek(FIReader* r, int32_t offset, FISeekOrigin origin) {
+  if (origin != FI_SEEK_CUR && origin != FI_SEEK_END && FIReaderSeekInWindow(r, static_cast<uint32_t>(offset))) return 0;
   return FIReaderSeekOutside(r, offset, origin);
 }
 uint32_t FIReaderTell(const FIReader* reader);
@@ -169,4 +178,4 @@ int16_t FIReadLine(char* buffer, uint16_t limit, FIReader* reader);
 // Raw handle access; the reader's window is untouched and the next refill
 // repositions the handle.
 int32_t FIRawRead(IOHandle* handle, void* buffer, uint16_t size, uint16_t* count);
-int32_t FIRawSeek(IOHandle* handle, int32_t offset, int32_t origin);
+int32_t FIRawSeek(IOHandle* handle, int32_t offset, FISeekOrigin origin);
