@@ -204,6 +204,11 @@ check "explain" "$dir/a.png: $png (builtin:195)" "$("$tool" --explain "$dir/a.pn
 check "all: first line is the identification" "$dir/a.png: $png (builtin:195)" \
   "$("$tool" --all "$dir/a.png" | head -n 1)"
 check "-k on one answer" "$png" "$("$tool" -bk "$dir/a.png")"
+printf '<?xml version="1.0"?>\n<html><body>x</body></html>\n' > "$dir/page.xml"
+check "-k: the other answers as file(1) joins them" "$(name_of 1150)\\012- $(name_of 1101)" \
+  "$("$tool" -bk "$dir/page.xml")"
+"$tool" -k --json "$dir/page.xml" | grep -q '"candidates":\[{"id":1150,[^]]*},{"id":1101,'
+check "-k: candidates in JSON" 0 $?
 
 # The built-in records: as many lines as the version says, and the table's
 # bytes ending with the table's end marker.
