@@ -4,6 +4,7 @@
 #include "api/identify.h"
 #include "api/walk.h"
 #include "refine/refine.h"
+#include "sig/table.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   FIExtensionOf(name, kind == IONAME_WIDE, extension);
   const FISigContext context{extension, has_class_id, class_id};
 
-  FIMatch first = FIWalkTable(reader, context, options);
+  FIMatch first = FIWalkTable(FIBuiltinTable, reader, context, options);
   *id = first.id;
 
   if (first.record == 0) {

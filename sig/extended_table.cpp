@@ -11,6 +11,7 @@
 #include "sig/extended_table.h"
 
 #include "sig/notation.h"
+#include "sig/table_index.h"
 
 namespace {
 
@@ -214,12 +215,12 @@ constexpr FISigSource kWeakRecords[] = {
 };
 // clang-format on
 
-constexpr size_t kStrongSize = FISigAssembledSize(kStrongRecords);
-constexpr size_t kWeakSize = FISigAssembledSize(kWeakRecords);
-constexpr auto kStrongBytes = FISigAssembleTable<kStrongSize>(kStrongRecords);
-constexpr auto kWeakBytes = FISigAssembleTable<kWeakSize>(kWeakRecords);
+constexpr std::string_view kStrongName = "strong";
+constexpr std::string_view kWeakName = "weak";
+using Strong = FISigCompiledTable<kStrongRecords, kStrongName>;
+using Weak = FISigCompiledTable<kWeakRecords, kWeakName>;
 
 }  // namespace
 
-FIExtendedList FIExtendedStrongList() { return {"strong", kStrongRecords, kStrongBytes}; }
-FIExtendedList FIExtendedWeakList() { return {"weak", kWeakRecords, kWeakBytes}; }
+const FISigTableView& FIExtendedStrongTable() { return Strong::kView; }
+const FISigTableView& FIExtendedWeakTable() { return Weak::kView; }

@@ -60,9 +60,9 @@ struct FaultyHandle : FakeHandle {
 
 std::vector<RecordSample> Samples() {
   std::vector<RecordSample> samples;
-  for (size_t i = 0; i < SigRecordCount; ++i) {
-    const size_t at = SigRecordStarts[i];
-    RecordSample s = SynthesizeRecord(SigTable + at, SigRecordStarts[i + 1] - at);
+  for (size_t i = 0; i < FIBuiltinTable.count; ++i) {
+    const size_t at = FIBuiltinTable.starts[i];
+    RecordSample s = SynthesizeRecord(FIBuiltinTable.code + at, FIBuiltinTable.starts[i + 1] - at);
     // Room behind the pattern, so that reads go on past the first window.
     if (s.data.size() < 5000) s.data.resize(5000, 0x20);
     samples.push_back(std::move(s));

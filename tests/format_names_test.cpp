@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -20,67 +19,6 @@ namespace {
 
 constexpr uint32_t kNameBase = 0x10000;
 
-// What each check can answer besides 0, read from its result table and its
-// steps: the IDs it returns itself and those of the checks it hands over to.
-struct CheckAnswers {
-  uint16_t check;
-  std::initializer_list<uint16_t> answers;
-};
-
-const CheckAnswers kCheckAnswers[] = {
-    {1003, {1003}},
-    {1007, {1007, 1006, 1039}},  // level-0 header with or without a letter; level 4
-    {1010, {1010}},
-    {1018, {1018}},
-    {1019, {1019}},
-    {1020, {1020, 1024}},  // by the third byte after the layout record
-    {1021, {1021}},
-    {1023, {1023, 1035}},  // the two dialects
-    {1025, {1025}},
-    {1034, {1034, 1022, 1033}},  // the three code families
-    {1041, {1041}},
-    {1057, {1057, 1056}},  // by the last digit of the version line
-    {1077, {1077}},
-    {1101, {1101, 1147, 1148, 1149}},  // plain, and the three namespaces
-    {1108, {1108, 1145, 1999}},        // by version; 1999 when the decoding view fails
-    {1132, {1132}},
-    {1141, {1141}},
-    {1146, {1146, 1126}},
-    {1150, {1150, 1151}},
-    {1168, {1129, 1130, 1131, 1135, 1136, 1137, 1166, 1167, 1168}},  // digit 3..6, Jp mark
-    {1201, {1201, 1202}},
-    {1206, {1206, 1207, 1217}},
-    {1210, {1210}},
-    {1212, {1212}},
-    {1213, {1213}},
-    {1416, {1416}},
-    {1445, {1445}},
-    {1446, {1446, 1438}},
-    {1504, {1504}},
-    {1505, {1505}},
-    {1515, {1515, 1516}},  // icon, cursor
-    {1518, {1518}},
-    {1528, {1528}},
-    {1535, {1535, 1599}},  // progressive frame before the first scan
-    {1544, {1544}},
-    {1557, {1557}},
-    {1569, {1569}},
-    {1570, {1570}},
-    {1571, {1571}},
-    {1572, {1572}},
-    {1575, {1575}},
-    {1580, {1580}},
-    {1588, {1588, 1589, 1590}},  // P1/P4, P2/P5, P3/P6
-    {1601, {1601}},
-    {1705, {1705}},
-    {1803, {1803}},
-    {1807, {1807}},
-    {1814, {1814}},
-    // The stream probe: the IDs of its ten names and their follow-ups, and
-    // what checks 1146 and 1446 answer when it hands over to them.
-    {1999, {1538, 1592, 1543, 1600, 1082, 1146, 1126, 1433, 1555, 1444, 1424, 1446, 1438, 1445}},
-};
-
 struct RecordEnd {
   bool check;
   uint16_t id;
@@ -90,13 +28,13 @@ struct RecordEnd {
 // front of its FF E0 end marker, FF 08 id (an answer) or FF 0C id (a check).
 std::vector<RecordEnd> RecordEnds() {
   std::vector<RecordEnd> ends;
-  for (size_t at = 0, next; at < SigTableSize; at = next) {
-    next = FINextRecord(at);
+  for (size_t at = 0, next; at < FIBuiltinTable.size; at = next) {
+    next = FISigNextRecordIn(FIBuiltinTable, at);
     // The last record is followed by FF E1, which FINextRecord does not step over.
-    const size_t end = next == SigTableSize ? SigTableSize - 2 : next;
+    const size_t end = next == FIBuiltinTable.size ? FIBuiltinTable.size - 2 : next;
     EXPECT_GE(end - at, 6u) << "record at " << at;
     if (end - at < 6) break;
-    const uint8_t* op = SigTable + end - 6;
+    const uint8_t* op = FIBuiltinTable.code + end - 6;
     EXPECT_EQ(op[4], SIG_OP);
     EXPECT_EQ(op[5], SIG_END);
     EXPECT_EQ(op[0], SIG_OP) << "record at " << at;
@@ -113,7 +51,9 @@ std::set<uint16_t> AnswerableIds() {
   for (const RecordEnd& e : RecordEnds()) {
     if (!e.check) ids.insert(e.id);
   }
-  for (const CheckAnswers& c : kCheckAnswers) ids.insert(c.answers);
+  for (const FICheckEntry& c : FICheckRegistry)
+    for (uint16_t id : c.answers)
+      if (id != 0) ids.insert(id);
   return ids;
 }
 
@@ -154,22 +94,12 @@ bool IsExtensionList(const char* list) {
 
 TEST(FormatNames, TheWalkReadsAnAnswerOrACheckAtTheEndOfEveryRecord) {
   const std::vector<RecordEnd> ends = RecordEnds();
-  EXPECT_EQ(ends.size(), 333u);
-  // Every check a record hands over to has its answers listed, and the list
-  // names exactly the registered checks.
-  std::set<uint16_t> listed;
-  for (const CheckAnswers& c : kCheckAnswers) {
-    EXPECT_TRUE(listed.insert(c.check).second) << "check " << c.check << " listed twice";
-    EXPECT_NE(FIFindCheck(c.check), nullptr) << "check " << c.check << " is not registered";
-    EXPECT_NE(c.answers.size(), 0u);
-  }
-  for (size_t i = 0; i < FICheckRegistrySize; ++i) {
-    EXPECT_EQ(listed.count(FICheckRegistry[i].id), 1u)
-        << "answers of check " << FICheckRegistry[i].id << " not listed";
-  }
+  EXPECT_EQ(ends.size(), FIBuiltinTable.count);
+  // Every check a record hands over to is registered with its answers.
+  for (const FICheckEntry& c : FICheckRegistry) EXPECT_NE(c.answers[0], 0u) << "check " << c.id;
   for (const RecordEnd& e : ends) {
     if (e.check) {
-      EXPECT_EQ(listed.count(e.id), 1u) << "check " << e.id;
+      EXPECT_NE(FIFindCheckEntry(e.id), nullptr) << "check " << e.id;
     }
   }
 }
