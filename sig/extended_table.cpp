@@ -215,8 +215,8 @@ constexpr FISigSource kWeakRecords[] = {
 };
 // clang-format on
 
-constexpr std::string_view kStrongName = "strong";
-constexpr std::string_view kWeakName = "weak";
+constexpr std::string_view kStrongName = "ext-strong";
+constexpr std::string_view kWeakName = "ext-weak";
 using Strong = FISigCompiledTable<kStrongRecords, kStrongName>;
 using Weak = FISigCompiledTable<kWeakRecords, kWeakName>;
 

@@ -204,7 +204,7 @@ TEST(SigTable, RegistryHoldsExactlyTheFortyNineChecks) {
       1572, 1575, 1580, 1588, 1601, 1705, 1803, 1807, 1814, 1999};
   std::set<int> found;
   for (int id = 0; id <= 0xFFFF; ++id)
-    if (FIFindCheck(static_cast<uint16_t>(id)) != nullptr) found.insert(id);
+    if (FIFindCheckIn(FICheckRegistry, static_cast<uint16_t>(id)) != nullptr) found.insert(id);
   EXPECT_EQ(found, expected);
 }
 
