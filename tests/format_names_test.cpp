@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/extended_ids.h"
 #include "formats/ids.h"
 #include "formats/mime_aliases.h"
 #include "sig/interpreter.h"
+#include "sig/extended_table.h"
 #include "sig/registry.h"
 #include "sig/table.h"
 #include "zovfi.h"
@@ -30,15 +32,15 @@ struct RecordEnd {
 
 // The operation that ends each record of the built table: the four bytes in
 // front of its FF E0 end marker, FF 08 id (an answer) or FF 0C id (a check).
-std::vector<RecordEnd> RecordEnds() {
+std::vector<RecordEnd> RecordEnds(const FISigTableView& table = FIBuiltinTable) {
   std::vector<RecordEnd> ends;
-  for (size_t at = 0, next; at < FIBuiltinTable.size; at = next) {
-    next = FISigNextRecordIn(FIBuiltinTable, at);
+  for (size_t at = 0, next; at < table.size; at = next) {
+    next = FISigNextRecordIn(table, at);
     // The last record is followed by FF E1, which FINextRecord does not step over.
-    const size_t end = next == FIBuiltinTable.size ? FIBuiltinTable.size - 2 : next;
+    const size_t end = next == table.size ? table.size - 2 : next;
     EXPECT_GE(end - at, 6u) << "record at " << at;
     if (end - at < 6) break;
-    const uint8_t* op = FIBuiltinTable.code + end - 6;
+    const uint8_t* op = table.code + end - 6;
     EXPECT_EQ(op[4], SIG_OP);
     EXPECT_EQ(op[5], SIG_END);
     EXPECT_EQ(op[0], SIG_OP) << "record at " << at;
@@ -58,6 +60,15 @@ std::set<uint16_t> AnswerableIds() {
   for (const FICheckEntry& c : FICheckRegistry)
     for (uint16_t id : c.answers)
       if (id != 0) ids.insert(id);
+  // The extended table's records and checks, and the driver's answer for an
+  // empty file.
+  ids.insert(FIID_EMPTY);
+  for (const FISigTableView* table : {&FIExtendedStrongTable(), &FIExtendedWeakTable()})
+    for (const RecordEnd& e : RecordEnds(*table))
+      if (!e.check) ids.insert(e.id);
+  for (const FICheckEntry& c : FIExtendedCheckRegistry)
+    for (uint16_t id : c.answers)
+      if (id != 0) ids.insert(id);
   return ids;
 }
 
@@ -72,8 +83,8 @@ bool IsToken(const char* s, size_t n) {
 
 // type/subtype, lower case, with one of the registered top-level types.
 bool IsMimeType(const char* mime) {
-  static const std::set<std::string> kTopLevel = {"application", "audio", "image", "message",
-                                                  "model",       "text",  "video"};
+  static const std::set<std::string> kTopLevel = {"application", "audio", "font", "image",
+                                                  "message",     "model", "text", "video"};
   const char* slash = std::strchr(mime, '/');
   if (slash == nullptr) return false;
   const std::string top(mime, slash);
