@@ -128,14 +128,6 @@ void IdentifyRegular(const Options& o, const struct stat& st, PathResult& r) {
     const timespec times[2] = {st.st_atim, {0, UTIME_OMIT}};
     utimensat(AT_FDCWD, r.path.c_str(), times, 0);
   }
-  // An empty file is "empty" with the extended answers, whatever the
-  // catalogue holds: a library that knows no such answer gives a fallback.
-  if (st.st_size == 0 && !o.builtin_only &&
-      (r.result.id == FIID_UNKNOWN || r.result.id == FIID_TEXT)) {
-    r.kind = PathResult::Special;
-    r.name = "empty";
-    r.mime = "inode/x-empty";
-  }
 }
 
 void Name(PathResult& r, const char* name, const char* mime) {

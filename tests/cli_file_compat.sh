@@ -44,9 +44,15 @@ same() {
 }
 
 # MIME types of contents, and of what is named without being opened.
-for f in img.png img.gif doc.pdf words empty folder pipe link dangling sock /dev/null; do
+for f in img.png img.gif doc.pdf words folder pipe link dangling sock /dev/null; do
   same -b --mime-type "$f"
 done
+# An empty file's type is the shared MIME database's, where file(1) says
+# inode/x-empty (a documented difference).
+if [ "$("$tool" -b --mime-type empty)" != application/x-zerosize ]; then
+  echo "FAIL: -b --mime-type empty: $("$tool" -b --mime-type empty)"
+  fails=$((fails + 1))
+fi
 same -bL --mime-type link
 same -b --mime-type -L link
 # The words for special files, with and without the path.
