@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/catalogue.h"
 #include "sig/interpreter.h"
 #include "sig/registry.h"
 #include "sig/table.h"
@@ -114,6 +115,8 @@ std::set<uint16_t> AnswerableIds() {
     if (!e.check) ids.insert(e.id);
   }
   for (const CheckAnswers& c : kCheckAnswers) ids.insert(c.answers);
+  // The refiners' answers (their tests show them answered).
+  for (size_t i = 0; i < FIContainerFormats.count; ++i) ids.insert(FIContainerFormats.rows[i].id);
   return ids;
 }
 
