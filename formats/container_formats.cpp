@@ -27,6 +27,7 @@ constexpr UTFormatInfo kFormats[] = {
     {fiid::kSxCalc, "OpenOffice.org 1.x Calc spreadsheet", "application/vnd.sun.xml.calc", "sxc", "sxc", nullptr},
     {fiid::kSxImpress, "OpenOffice.org 1.x Impress presentation", "application/vnd.sun.xml.impress", "sxi", "sxi", nullptr},
     {fiid::kSxDraw, "OpenOffice.org 1.x Draw drawing", "application/vnd.sun.xml.draw", "sxd", "sxd", nullptr},
+    {fiid::kOdfWebTemplate, "OpenDocument HTML template", "application/vnd.oasis.opendocument.text-web", "oth", "oth", nullptr},
     {fiid::kDocx, "Microsoft Word 2007+ document", "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx", "docx", "fmt/412"},
     {fiid::kDocm, "Microsoft Word 2007+ macro-enabled document", "application/vnd.ms-word.document.macroenabled.12", "docm", "docm", nullptr},
     {fiid::kDotx, "Microsoft Word 2007+ template", "application/vnd.openxmlformats-officedocument.wordprocessingml.template", "dotx", "dotx", nullptr},

@@ -34,6 +34,7 @@ inline constexpr FormatId kSxWriter = 3013;
 inline constexpr FormatId kSxCalc = 3014;
 inline constexpr FormatId kSxImpress = 3015;
 inline constexpr FormatId kSxDraw = 3016;
+inline constexpr FormatId kOdfWebTemplate = 3017;
 inline constexpr FormatId kDocx = 3020;
 inline constexpr FormatId kDocm = 3021;
 inline constexpr FormatId kDotx = 3022;

@@ -152,6 +152,7 @@ constexpr Kind kMimetypes[] = {
     {"application/vnd.oasis.opendocument.graphics-template", fiid::kOdfDrawingTemplate},
     {"application/vnd.oasis.opendocument.chart", fiid::kOdfChart},
     {"application/vnd.oasis.opendocument.text-master", fiid::kOdfMasterDocument},
+    {"application/vnd.oasis.opendocument.text-web", fiid::kOdfWebTemplate},
     {"application/epub+zip", fiid::kEpub},
     {"application/vnd.sun.xml.writer", fiid::kSxWriter},
     {"application/vnd.sun.xml.calc", fiid::kSxCalc},

@@ -30,21 +30,22 @@ pandoc -s doc.md -t man -o doc.1
 pandoc -s doc.md -t texinfo -o doc.texi
 printf 'a,b,c\n1,2,3\n4,5,6\n7,8,9\n' > table.csv
 soffice_convert() { soffice --headless --norestore --convert-to "$1" --outdir "$work" "$2" >/dev/null 2>&1; }
-soffice_convert odt doc.html
-soffice_convert docx doc.html
-soffice_convert fodt doc.html
+soffice_convert "odt:writer8" doc.html && mv doc.odt web.oth
+soffice_convert "docx:MS Word 2007 XML" pandoc.odt && mv pandoc.docx pandoc-lo.docx
+pandoc doc.md -o pandoc.docx
+cp pandoc-lo.docx lo-source.docx && soffice_convert odt lo-source.docx && mv lo-source.odt doc.odt
+mv pandoc-lo.docx doc.docx
+soffice_convert "fodt:OpenDocument Text Flat XML" doc.odt
+cp pandoc.odt template-source.odt && soffice_convert "ott:writer8_template" template-source.odt && mv template-source.ott doc.ott
 soffice_convert ods table.csv
 soffice_convert xlsx table.csv
 soffice_convert "xml:MS Excel 2003 XML" table.csv && mv table.xml spreadsheetml2003.xml
-soffice_convert odp doc.odt
-soffice_convert pptx doc.odt
-soffice_convert ott doc.html 2>/dev/null || true
-for f in pandoc.docx pandoc.odt pandoc.epub doc.odt doc.docx doc.fodt table.ods table.xlsx spreadsheetml2003.xml \
-         docbook5.xml tei.xml book.fb2 doc.tex doc.1 doc.texi table.csv; do
-  [ -f "$f" ] && cp "$f" "$out/"
+pandoc doc.md -o pandoc.pptx
+soffice_convert odp pandoc.pptx
+for f in web.oth pandoc.docx pandoc.odt pandoc.epub pandoc.pptx pandoc.odp doc.odt doc.docx doc.fodt doc.ott table.ods \
+         table.xlsx spreadsheetml2003.xml docbook5.xml tei.xml book.fb2 doc.tex doc.1 doc.texi table.csv; do
+  cp "$f" "$out/"
 done
-[ -f doc.odp ] && cp doc.odp "$out/"
-[ -f doc.pptx ] && cp doc.pptx "$out/"
 
 # Java archives: fastjar writes the manifest; WAR and EAR by their layout.
 mkdir -p jar/pkg && printf 'class A {}\n' > jar/pkg/A.java && printf 'x' > jar/pkg/A.class
