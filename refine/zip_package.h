@@ -8,7 +8,7 @@
 #include "refine/refine.h"
 
 // Bounds on what one archive may cost.
-inline constexpr uint64_t kFIZipMaxBytesRead = 4u << 20;  // archive bytes read through the handle
+inline constexpr uint64_t kFIZipMaxBytesRead = 512u << 10;  // archive bytes read through the handle
 inline constexpr uint64_t kFIZipMaxMemberBytes = 64u << 10;  // a member larger than this is not inflated
 inline constexpr uint32_t kFIZipMaxNamesScanned = 4096;    // names looked at one by one
 
