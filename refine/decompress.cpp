@@ -26,7 +26,7 @@
 namespace {
 
 constexpr size_t kChunk = 64u << 10;
-constexpr uint64_t kXzMemoryLimit = 64u << 20;  // a dictionary larger than this is refused
+constexpr uint64_t kXzMemoryLimit = 128u << 20;  // xz -9 needs 65 MiB; larger dictionaries are refused
 constexpr int kZstdWindowLogMax = 27;           // 128 MiB windows at most
 
 // Compressed bytes, chunk by chunk, from the start of the handle.
