@@ -46,7 +46,7 @@ FormatId FICheckEbml(FIReader* reader) {
     if (used > left || size > left - used) return 0;
     left -= used + size;
     if (id != kDocType) {
-      if (FIReaderSeek(reader, static_cast<int32_t>(size), 1) != 0) return 0;
+      if (FIReaderSeek(reader, static_cast<int32_t>(size), FI_SEEK_CUR) != 0) return 0;
       continue;
     }
     if (size > kMaxDocType) return 0;

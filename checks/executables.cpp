@@ -186,7 +186,7 @@ FormatId FICheckTerminfo(FIReader* reader) {
     if (!FieldAt(reader, 2 * i, 2, false, &f[i])) return 0;
   if (f[0] != kLegacy && f[0] != kExtended) return 0;
   if (f[1] < 2 || f[1] > kMaxNames || f[2] > kMaxBooleans || f[3] > kMaxNumbers || f[4] > kMaxStrings) return 0;
-  if (FIReaderSeek(reader, 12, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 12, FI_SEEK_SET) != 0) return 0;
   for (uint64_t i = 0; i + 1 < f[1]; ++i) {
     const int16_t c = FIGetByte(reader);
     if (c < 0x20 || c > 0x7E) return 0;

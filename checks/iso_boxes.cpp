@@ -61,7 +61,7 @@ FormatId FICheckIsoMedia(FIReader* reader) {
   // known video brand decides for an unknown major brand.
   FormatId found = 0;
   const uint32_t count = (size - kMinBox) / 4;
-  if (FIReaderSeek(reader, static_cast<int32_t>(kMinBox), 0) != 0) return 0;
+  if (FIReaderSeek(reader, static_cast<int32_t>(kMinBox), FI_SEEK_SET) != 0) return 0;
   for (uint32_t i = 0; i < count && i < kMaxCompatible; ++i) {
     uint8_t code[4];
     for (uint8_t& c : code) {

@@ -26,7 +26,7 @@ FormatId FICheckPjl(FIReader* reader) {
     if (feed != nullptr) {
       // The line ended among the bytes read: back to the byte after it.
       const uint32_t after = static_cast<uint32_t>(static_cast<const char*>(feed) - head) + 1;
-      if (FIReaderSeek(reader, -static_cast<int32_t>(kHead - after), 1) != 0) return 0;
+      if (FIReaderSeek(reader, -static_cast<int32_t>(kHead - after), FI_SEEK_CUR) != 0) return 0;
       continue;
     }
     int n = 0;

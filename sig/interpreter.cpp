@@ -41,7 +41,7 @@ FormatId FISigRun(const uint8_t* record, size_t size, FIReader* r, const FISigCo
       case SIG_SEEK:
       case SIG_SEEKEND: {
         if (!has(kSigOpSize<SIG_SEEK>)) return 0;
-        int16_t origin = record[p + 1] == SIG_SEEK ? 0 : 2;
+        const FISeekOrigin origin = record[p + 1] == SIG_SEEK ? FI_SEEK_SET : FI_SEEK_END;
         if (FIReaderSeek(r, I32(a), origin) != 0) return 0;
         p += kSigOpSize<SIG_SEEK>;
         break;
@@ -84,7 +84,7 @@ FormatId FISigRun(const uint8_t* record, size_t size, FIReader* r, const FISigCo
         return U16(a);
       }
       case SIG_REWIND: {
-        if (FIReaderSeek(r, 0, 0) != 0) return 0;
+        if (FIReaderSeek(r, 0, FI_SEEK_SET) != 0) return 0;
         p += 2;
         break;
       }

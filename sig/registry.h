@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "checks/checks.h"
+#include "formats/ids.h"
 
 // Room for the answers of the check with the most.
 inline constexpr size_t kCheckMaxAnswers = 15;
@@ -22,55 +23,55 @@ struct FICheckEntry {
 
 // Sorted by id.
 inline constexpr FICheckEntry FICheckRegistry[] = {
-    {1003, FICheckHighBitText, {1003}},
-    {1007, FICheckSectorDoc, {1007, 1006, 1039}},  // level-0 header with or without a letter; level 4
-    {1010, FICheckHeaderChecksum, {1010}},
-    {1018, FICheckFramedRecords, {1018}},
-    {1019, FICheckEscapeHeader, {1019}},
-    {1020, FICheckLayoutTrailer, {1020, 1024}},  // by the third byte after the layout record
-    {1021, FICheckBarMarkers1021, {1021}},
-    {1023, FICheckFunctionCodes, {1023, 1035}},  // the two dialects
-    {1025, FICheckPageDirectory, {1025}},
-    {1034, FICheckCodeVote, {1034, 1022, 1033}},  // the three code families
-    {1041, FICheckEntryTableDoc, {1041}},
-    {1057, FICheckVerStyHeader, {1057, 1056}},  // by the last digit of the version line
-    {1077, FICheckBarMarkers1077, {1077}},
-    {1101, FICheckHtml, {1101, 1147, 1148, 1149}},  // plain, and the three namespaces
-    {1108, FICheckWordPro, {1108, 1145, 1999}},  // by version; 1999 when the decoding view fails
-    {1132, FICheckMailHeaders, {1132}},
-    {1141, FICheckVCard, {1141}},
-    {1146, FICheckSummaryInfo, {1146, 1126}},
-    {1150, FICheckXml, {1150, 1151}},
-    {1168, FICheckMifVersion, {1129, 1130, 1131, 1135, 1136, 1137, 1166, 1167, 1168}},  // digit 3..6, Jp mark
-    {1201, FICheckXbaseTable, {1201, 1202}},
-    {1206, FICheckFieldTable, {1206, 1207, 1217}},
-    {1210, FICheckLinkedRecords, {1210}},
-    {1212, FICheckRepeatedName, {1212}},
-    {1213, FICheckSentinelEntries, {1213}},
-    {1416, FICheckWorksheetRecords, {1416}},
-    {1445, FICheckNativeContent, {1445}},
-    {1446, FICheckWorkbook, {1446, 1438}},
-    {1504, FICheckEpsTiffPreview, {1504}},
-    {1505, FICheckFaxCodes, {1505}},
-    {1515, FICheckIconCursor, {1515, 1516}},  // icon, cursor
-    {1518, FICheckMacPaint, {1518}},
-    {1528, FICheckMetafileElements, {1528}},
-    {1535, FICheckJpegMarkers, {1535, 1599}},  // progressive frame before the first scan
-    {1544, FICheckDxfText, {1544}},
-    {1557, FICheckPdfHeader, {1557}},
-    {1569, FICheckIges, {1569}},
-    {1570, FICheckItemGroups, {1570}},
-    {1571, FICheckXBitmap, {1571}},
-    {1572, FICheckXPixmap, {1572}},
-    {1575, FICheckXwd, {1575}},
-    {1580, FICheckPostScript, {1580}},
-    {1588, FICheckNetpbm, {1588, 1589, 1590}},  // P1/P4, P2/P5, P3/P6
-    {1601, FICheckTypedRecords, {1601}},
-    {1705, FICheckQuickTime, {1705}},
-    {1803, FICheckZipSfx, {1803}},
-    {1807, FICheckTarHeader, {1807}},
-    {1814, FICheckLhaHeader, {1814}},  // The stream probe: the IDs of its ten names and their follow-ups, and
-    {1999, FICheckCompoundStreams, {1538, 1592, 1543, 1600, 1082, 1146, 1126, 1433, 1555, 1444, 1424, 1446, 1438, 1445}},
+    {1003, FICheckHighBitText, {kFmtHighBitWordEnds}},
+    {1007, FICheckSectorDoc, {kFmtSectorHeaderDocMarked, kFmtSectorHeaderDoc, kFmtSectorHeaderDocLevel4}},  // level-0 header with or without a letter; level 4
+    {1010, FICheckHeaderChecksum, {kFmtChecksumSuiteDoc}},
+    {1018, FICheckFramedRecords, {kFmtLengthFramedDoc}},
+    {1019, FICheckEscapeHeader, {kFmtEscHeaderDoc}},
+    {1020, FICheckLayoutTrailer, {kFmtLayoutTrailerDoc, kFmtLayoutTrailerDocV3}},  // by the third byte after the layout record
+    {1021, FICheckBarMarkers1021, {kFmtBarMarkerDoc}},
+    {1023, FICheckFunctionCodes, {kFmtWordPerfect42, kFmtWordPerfectMac1}},  // the two dialects
+    {1025, FICheckPageDirectory, {kFmtPageDirectoryDoc}},
+    {1034, FICheckCodeVote, {kFmtPlusCodeDoc, kFmtLineCodeDoc, kFmtXyWrite}},  // the three code families
+    {1041, FICheckEntryTableDoc, {kFmtEntryTableDoc}},
+    {1057, FICheckVerStyHeader, {kFmtAmiPro, kFmtAmiProOther}},  // by the last digit of the version line
+    {1077, FICheckBarMarkers1077, {kFmtBarMarkerDoc118}},
+    {1101, FICheckHtml, {kFmtHtml, kFmtHtmlWord, kFmtHtmlExcel, kFmtHtmlPowerPoint}},  // plain, and the three namespaces
+    {1108, FICheckWordPro, {kFmtWordPro, kFmtWordProNewer, FIID_UNKNOWN}},  // by version; 1999 when the decoding view fails
+    {1132, FICheckMailHeaders, {kFmtMail}},
+    {1141, FICheckVCard, {kFmtVCard}},
+    {1146, FICheckSummaryInfo, {kFmtWord97To2003, kFmtWord97}},
+    {1150, FICheckXml, {kFmtXml, kFmtWml}},
+    {1168, FICheckMifVersion, {kFmtMif3, kFmtMif4, kFmtMif5, kFmtMif3Jp, kFmtMif4Jp, kFmtMif5Jp, kFmtMif6, kFmtMif6Jp, kFmtMif}},  // digit 3..6, Jp mark
+    {1201, FICheckXbaseTable, {kFmtDbase3, kFmtXbase}},
+    {1206, FICheckFieldTable, {kFmtParadox, kFmtParadoxLongHeader, kFmtParadox4}},
+    {1210, FICheckLinkedRecords, {kFmtRbfLinked}},
+    {1212, FICheckRepeatedName, {kFmtRepeatedNameDb}},
+    {1213, FICheckSentinelEntries, {kFmtRbfSentinel}},
+    {1416, FICheckWorksheetRecords, {kFmtLotusRecords}},
+    {1445, FICheckNativeContent, {kFmtQuattro9}},
+    {1446, FICheckWorkbook, {kFmtExcel2000, kFmtExcel97}},
+    {1504, FICheckEpsTiffPreview, {kFmtEpsTiff}},
+    {1505, FICheckFaxCodes, {kFmtFaxG3}},
+    {1515, FICheckIconCursor, {kFmtIcon, kFmtCursor}},  // icon, cursor
+    {1518, FICheckMacPaint, {kFmtMacPaint}},
+    {1528, FICheckMetafileElements, {kFmtCgm}},
+    {1535, FICheckJpegMarkers, {kFmtJpeg, kFmtJpegProgressive}},  // progressive frame before the first scan
+    {1544, FICheckDxfText, {kFmtDxf}},
+    {1557, FICheckPdfHeader, {kFmtPdf}},
+    {1569, FICheckIges, {kFmtIges}},
+    {1570, FICheckItemGroups, {kFmtItemGroups}},
+    {1571, FICheckXBitmap, {kFmtXbm}},
+    {1572, FICheckXPixmap, {kFmtXpm}},
+    {1575, FICheckXwd, {kFmtXwd}},
+    {1580, FICheckPostScript, {kFmtPostScript}},
+    {1588, FICheckNetpbm, {kFmtPbm, kFmtPgm, kFmtPpm}},  // P1/P4, P2/P5, P3/P6
+    {1601, FICheckTypedRecords, {kFmtTypedRecords}},
+    {1705, FICheckQuickTime, {kFmtQuickTime}},
+    {1803, FICheckZipSfx, {kFmtZipSfx}},
+    {1807, FICheckTarHeader, {kFmtTar}},
+    {1814, FICheckLhaHeader, {kFmtLhaSfx}},  // The stream probe: the IDs of its ten names and their follow-ups, and
+    {1999, FICheckCompoundStreams, {kFmtPowerPoint4Stream, kFmtPowerPointDual, kFmtPowerPoint95, kFmtPowerPointStream, kFmtWord6, kFmtWord97To2003, kFmtWord97, kFmtQuattroNovell, kFmtWpPresentations7, kFmtQuattro7, kFmtExcel5, kFmtExcel2000, kFmtExcel97, kFmtQuattro9}},
 };
 inline constexpr size_t FICheckRegistrySize = std::size(FICheckRegistry);
 

@@ -204,7 +204,7 @@ TEST(FaultyHandle, ReaderTakesUpAgainWhereAFailedReadLeftIt) {
     FIReader* reader = FIReaderCreate(file.handle());
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(FIGetByte(reader), bytes[0]);  // the first window: 0 to 2047
-    ASSERT_EQ(FIReaderSeek(reader, 2047, 0), 0);
+    ASSERT_EQ(FIReaderSeek(reader, 2047, FI_SEEK_SET), 0);
     EXPECT_EQ(FIGetByte(reader), bytes[2047]);
     EXPECT_EQ(FIGetByte(reader), -1);
     EXPECT_EQ(FIReaderTell(reader), 2049u);
