@@ -16,7 +16,7 @@ jobs="$(nproc)"
 [ "$jobs" -gt 4 ] && jobs=4
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZOVFI_FUZZ=ON -DZOVFI_TESTS=OFF \
   -DZOVFI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_identify fuzz_checks fuzz_compound fuzz_explode \
+cmake --build "$build" -j "$jobs" --target fuzz_identify fuzz_checks fuzz_compound fuzz_explode fuzz_names \
   fuzz_seeds >/dev/null
 
 # A few small real files per kind, the same ones on every run of one machine.
@@ -40,10 +40,11 @@ export ASAN_OPTIONS="fast_unwind_on_malloc=0"
 export TMPDIR="$build/tmp"
 mkdir -p "$TMPDIR"
 failed=()
-for t in identify checks compound explode; do
+for t in identify checks compound explode names; do
   regressions="$root/fuzz/regressions/$t"
+  mkdir -p "$corpus/$t"
   extra=()
-  [ "$t" != explode ] && extra+=("-dict=$corpus/table.dict")
+  [ "$t" != explode ] && [ "$t" != names ] && extra+=("-dict=$corpus/table.dict")
   [ -d "$regressions" ] && extra+=("$regressions")
   [ "$t" = compound ] && extra+=("$root/fuzz/findings")  # documents that once went wrong
   echo "fuzz_$t: ${seconds}s"
