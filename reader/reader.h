@@ -36,6 +36,12 @@ struct FIReader {
   uint32_t plain_until;
   bool plain_final;
   bool plain_whole;
+  // Views (IOINFO_VIEW) stop being asked for once one answer broke the
+  // contract; view_start is where the bytes at offset 0 were shown.
+  bool views_refused;
+  bool view_limit_known;
+  uint32_t view_limit;  // the data's size, learned at the first view that shows bytes
+  const uint8_t* view_start;
   uint8_t window[FI_WINDOW_SIZE];
   const uint8_t* cur;  // next byte to deliver
   IOHandle* handle;    // not owned
@@ -57,6 +63,17 @@ using FIAllocFn = void* (*)(size_t size);
 // block is released with free); null when no memory can be had. No I/O.
 FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc);
 // FIReaderCreate / FIReaderDestroy are declared in zovfi.h.
+
+// Asks the handle to show its bytes from offset on (IOINFO_VIEW) and checks
+// the answer once, here, for everything that reads through views. True with
+// *view filled when the handle showed them (length 0: nothing lies there).
+// An answer that breaks the contract (bytes missing where a length is given,
+// a length that runs past the end of the data, the bytes of offset 0 shown
+// for another offset) makes this and every later ask of the identification
+// answer false, so that the handle is read instead. The data's size is asked
+// of the handle (seek to the end, tell, seek back) at the first view that
+// shows bytes.
+bool FIReaderView(FIReader* reader, uint32_t offset, IOView* view);
 
 // True when the window holds the byte at target.
 inline bool FIReaderHolds(const FIReader* r, uint32_t target) {

@@ -1,7 +1,12 @@
 #include "ut/compound.h"
 
+#include <gsf/gsf-input-impl.h>
 #include <gsf/gsf.h>
+#include <pthread.h>
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -10,6 +15,14 @@
 
 #include "ut/handle.h"
 
+// The reader of the handle that holds a document, shared by the GsfInputs
+// libgsf makes from it (below).
+struct UTSharedBytes {
+  UTCompoundBytes bytes;
+  std::atomic<unsigned> refs;
+  bool failed;  // a read failed
+};
+
 struct UTCompound {
   GsfInput* source;    // the document's bytes; null for a storage inside it
   GsfInfile* storage;  // the storage whose children are opened by name
@@ -17,16 +30,30 @@ struct UTCompound {
   // about a damaged child only the first time it opens it, so the first
   // verdict on a name is kept: the same document answers the same way.
   std::map<std::string, bool> verdicts;
+  UTSharedBytes* bytes;  // what source reads through; null for memory
 };
 
 namespace {
 
+// ---- libgsf's messages ----
+//
 // libgsf reports damage it works around (broken chains, sizes beyond the
-// file) as log messages. They are counted, never printed: what libgsf had to
-// complain about while opening something is not taken as readable.
+// file) as log messages, some under its own domains and some under none. They
+// are counted, never printed: what libgsf had to complain about while opening
+// something is not taken as readable. Only messages logged while this thread
+// is inside a call to libgsf made here are ours; any other goes on to the
+// handler that was in place before.
 thread_local unsigned complaints = 0;
+thread_local unsigned inside_gsf = 0;
+GLogFunc previous_default = g_log_default_handler;
+gpointer previous_default_data = nullptr;
 
-void CountComplaint(const gchar*, GLogLevelFlags, const gchar*, gpointer) { ++complaints; }
+void OnMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+  if (inside_gsf > 0)
+    ++complaints;
+  else
+    previous_default(domain, level, message, previous_default_data);
+}
 
 void StartGsf() {
   static std::once_flag once;
@@ -34,26 +61,188 @@ void StartGsf() {
     gsf_init();
     const auto levels =
         static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
-    g_log_set_handler("libgsf", levels, CountComplaint, nullptr);
-    g_log_set_handler("libgsf:msole", levels, CountComplaint, nullptr);
+    g_log_set_handler("libgsf", levels, OnMessage, nullptr);
+    g_log_set_handler("libgsf:msole", levels, OnMessage, nullptr);
+    previous_default = g_log_set_default_handler(OnMessage, nullptr);
+    if (previous_default == nullptr) previous_default = g_log_default_handler;
   });
 }
 
+// Marks a call into libgsf, whose messages are then counted.
+struct InsideGsf {
+  InsideGsf() { ++inside_gsf; }
+  ~InsideGsf() { --inside_gsf; }
+  InsideGsf(const InsideGsf&) = delete;
+  InsideGsf& operator=(const InsideGsf&) = delete;
+};
+
 constexpr size_t kHeaderSize = 512;
 
-UTCompound* Adopt(GsfInput* source) {
-  if (source == nullptr) return nullptr;
-  unsigned before = complaints;
-  GError* error = nullptr;
-  GsfInfile* root = gsf_infile_msole_new(source, &error);
-  if (error != nullptr) g_error_free(error);
-  UTCompound* doc = nullptr;
-  if (root != nullptr && complaints == before) doc = new (std::nothrow) UTCompound{source, root, {}};
-  if (doc == nullptr) {
-    if (root != nullptr) g_object_unref(root);
-    g_object_unref(source);
+// ---- the document's bytes, read through the handle that opened it ----
+//
+// libgsf gets the bytes through a GsfInput of ours over the reader of the
+// handle already open, never by opening the path again: no second descriptor,
+// no second look at a name that may now be something else, and the bytes the
+// handle has cached are not read twice. The reader is shared by the inputs
+// libgsf makes from it; closing the document detaches it, so a child still
+// open afterwards fails its reads.
+void Release(UTSharedBytes* shared) {
+  if (shared->refs.fetch_sub(1) == 1) delete shared;
+}
+
+struct HandleInput {
+  GsfInput input;
+  UTSharedBytes* shared;
+  guint8* buffer;  // what a read without a buffer of the caller's answers
+  size_t buffer_size;
+};
+struct HandleInputClass {
+  GsfInputClass input_class;
+};
+
+GType HandleInputType();
+
+HandleInput* AsHandleInput(GsfInput* input) { return reinterpret_cast<HandleInput*>(input); }
+
+GsfInput* NewHandleInput(UTSharedBytes* shared) {
+  GsfInput* input = static_cast<GsfInput*>(g_object_new(HandleInputType(), nullptr));
+  AsHandleInput(input)->shared = shared;
+  shared->refs.fetch_add(1);
+  gsf_input_set_size(input, static_cast<gsf_off_t>(shared->bytes.size));
+  return input;
+}
+
+GsfInput* HandleInputDup(GsfInput* input, GError**) {
+  return NewHandleInput(AsHandleInput(input)->shared);
+}
+
+const guint8* HandleInputRead(GsfInput* input, size_t length, guint8* buffer) {
+  HandleInput* self = AsHandleInput(input);
+  UTSharedBytes* shared = self->shared;
+  if (shared->bytes.read_at == nullptr) return nullptr;  // detached
+  if (buffer == nullptr) {
+    if (self->buffer_size < length) {
+      g_free(self->buffer);
+      self->buffer = static_cast<guint8*>(g_try_malloc(length));
+      self->buffer_size = self->buffer != nullptr ? length : 0;
+      if (self->buffer == nullptr) return nullptr;
+    }
+    buffer = self->buffer;
   }
-  return doc;
+  const uint64_t at = static_cast<uint64_t>(gsf_input_tell(input));
+  size_t done = 0;
+  while (done < length) {
+    const int64_t got = shared->bytes.read_at(shared->bytes.context, at + done, buffer + done,
+                                              length - done);
+    if (got < 0) shared->failed = true;
+    if (got <= 0) return nullptr;
+    done += static_cast<size_t>(got);
+  }
+  return buffer;
+}
+
+gboolean HandleInputSeek(GsfInput*, gsf_off_t, GSeekType) { return FALSE; }  // reads use the offset
+
+void HandleInputFinalize(GObject* object) {
+  HandleInput* self = AsHandleInput(reinterpret_cast<GsfInput*>(object));
+  Release(self->shared);
+  g_free(self->buffer);
+  G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
+}
+
+void HandleInputClassInit(gpointer klass, gpointer) {
+  G_OBJECT_CLASS(klass)->finalize = HandleInputFinalize;
+  GsfInputClass* input_class = static_cast<GsfInputClass*>(klass);
+  input_class->Dup = HandleInputDup;
+  input_class->Read = HandleInputRead;
+  input_class->Seek = HandleInputSeek;
+}
+
+GType HandleInputType() {
+  static const GType type = g_type_register_static_simple(
+      GSF_INPUT_TYPE, "ZovutHandleInput", sizeof(HandleInputClass), HandleInputClassInit,
+      sizeof(HandleInput), nullptr, static_cast<GTypeFlags>(0));
+  return type;
+}
+
+// ---- opening ----
+
+// libgsf loads the directory recursively, one frame per link followed. The
+// walk's count of links bounds the stack that needs; a thread with less left
+// than that hands the load to a thread of its own with enough.
+constexpr size_t kGsfFrameBytes = 512;  // measured: about 260 per link
+constexpr size_t kStackMargin = size_t{64} << 10;
+
+size_t StackLeft() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  void* low = nullptr;
+  size_t size = 0;
+  const bool known = pthread_attr_getstack(&attr, &low, &size) == 0;
+  pthread_attr_destroy(&attr);
+  if (!known) return 0;
+  const char here = 0;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(&here);
+  const uintptr_t bottom = reinterpret_cast<uintptr_t>(low);
+  return at > bottom ? at - bottom : 0;
+}
+
+struct LoadJob {
+  GsfInput* source;
+  GsfInfile* root;
+  unsigned complaints;
+};
+
+void Load(LoadJob* job) {
+  InsideGsf inside;
+  const unsigned before = complaints;
+  GError* error = nullptr;
+  job->root = gsf_infile_msole_new(job->source, &error);
+  if (error != nullptr) g_error_free(error);
+  job->complaints = complaints - before;
+}
+
+void* LoadOnThread(void* job) {
+  Load(static_cast<LoadJob*>(job));
+  return nullptr;
+}
+
+// Loads the directory, on this thread when its stack is deep enough for
+// depth links; false when no thread could be had.
+bool LoadWithin(LoadJob* job, uint32_t depth) {
+  const size_t need = size_t{depth} * kGsfFrameBytes + kStackMargin;
+  if (StackLeft() >= need + kStackMargin) {
+    Load(job);
+    return true;
+  }
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_t thread;
+  bool ok = pthread_attr_setstacksize(&attr, std::max<size_t>(need + kStackMargin, PTHREAD_STACK_MIN)) == 0 &&
+            pthread_create(&thread, &attr, LoadOnThread, job) == 0;
+  pthread_attr_destroy(&attr);
+  if (ok) ok = pthread_join(thread, nullptr) == 0;
+  return ok;
+}
+
+UTCompoundStatus Adopt(GsfInput* source, UTSharedBytes* shared, const UTCompoundMeasure& measure,
+                       UTCompound** out) {
+  LoadJob job{source, nullptr, 0};
+  const bool loaded = LoadWithin(&job, measure.depth);
+  UTCompoundStatus status = UTCompoundStatus::kNotCompound;
+  if (shared != nullptr && shared->failed)
+    status = UTCompoundStatus::kReadFailed;
+  else if (!loaded)
+    status = UTCompoundStatus::kReadFailed;
+  else if (job.root != nullptr && job.complaints == 0) {
+    *out = new (std::nothrow) UTCompound{source, job.root, {}, shared};
+    if (*out != nullptr) return UTCompoundStatus::kOpened;
+    status = UTCompoundStatus::kReadFailed;
+  }
+  InsideGsf inside;
+  if (job.root != nullptr) g_object_unref(job.root);
+  g_object_unref(source);
+  return status;
 }
 
 const GsfInfileMSOle* Ole(const GsfInfile* storage) {
@@ -73,6 +262,7 @@ StreamHandle* Stream(IOHandle* h) { return reinterpret_cast<StreamHandle*>(h); }
 
 int32_t StreamClose(IOHandle* h) {
   StreamHandle* s = Stream(h);
+  InsideGsf inside;
   g_object_unref(s->input);
   delete s;
   return 0;
@@ -84,6 +274,7 @@ int32_t StreamRead(IOHandle* h, void* buffer, uint32_t size, uint32_t* count) {
   if (s->position >= s->size || size == 0) return 0;
   uint32_t n = s->size - s->position;
   if (n > size) n = size;
+  InsideGsf inside;
   // gsf_input_seek answers TRUE on failure.
   if (gsf_input_seek(s->input, s->position, G_SEEK_SET)) return -1;
   if (gsf_input_read(s->input, n, static_cast<guint8*>(buffer)) == nullptr) return -1;
@@ -147,7 +338,7 @@ int32_t StorageInfo(IOHandle* h, uint32_t code, void* buffer) {
 }
 
 IOHandle* NewStorage(GsfInput* input) {
-  UTCompound* inner = new (std::nothrow) UTCompound{nullptr, GSF_INFILE(input), {}};
+  UTCompound* inner = new (std::nothrow) UTCompound{nullptr, GSF_INFILE(input), {}, nullptr};
   if (inner == nullptr) return nullptr;
   UTHandle* s = new (std::nothrow) UTHandle{};
   if (s == nullptr) {
@@ -162,28 +353,61 @@ IOHandle* NewStorage(GsfInput* input) {
 
 }  // namespace
 
-UTCompound* UTCompoundOpenPath(const char* path) {
-  if (path == nullptr) return nullptr;
+UTCompoundStatus UTCompoundOpen(const UTCompoundBytes& bytes, UTCompound** doc) {
+  *doc = nullptr;
+  const UTCompoundMeasure measure = UTMeasureCompound(bytes);
+  if (measure.verdict == UTCompoundVerdict::kReadFailed) return UTCompoundStatus::kReadFailed;
+  if (measure.verdict != UTCompoundVerdict::kWithinLimits) return UTCompoundStatus::kNotCompound;
   StartGsf();
-  GError* error = nullptr;
-  GsfInput* source = gsf_input_stdio_new(path, &error);
-  if (error != nullptr) g_error_free(error);
-  if (source != nullptr && gsf_input_size(source) < static_cast<gsf_off_t>(kHeaderSize)) {
-    g_object_unref(source);
-    return nullptr;
+  UTSharedBytes* shared = new (std::nothrow) UTSharedBytes{bytes, {1}, false};
+  if (shared == nullptr) return UTCompoundStatus::kReadFailed;
+  GsfInput* source = nullptr;
+  {
+    InsideGsf inside;
+    source = NewHandleInput(shared);
   }
-  return Adopt(source);
+  const UTCompoundStatus status = Adopt(source, shared, measure, doc);
+  if (status != UTCompoundStatus::kOpened) Release(shared);
+  return status;
 }
+
+namespace {
+int64_t ReadMemory(void* context, uint64_t offset, uint8_t* out, size_t length) {
+  const UTCompoundBytes* block = static_cast<const UTCompoundBytes*>(context);
+  if (offset >= block->size) return 0;
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(length, block->size - offset));
+  std::memcpy(out, static_cast<const uint8_t*>(block->context) + offset, n);
+  return static_cast<int64_t>(n);
+}
+}  // namespace
 
 UTCompound* UTCompoundOpenMemory(const void* data, size_t size) {
   if (data == nullptr || size < kHeaderSize) return nullptr;
+  // The walk reads through a copy routine; libgsf reads the block in place.
+  UTCompoundBytes block{nullptr, const_cast<void*>(data), size};
+  const UTCompoundBytes bytes{ReadMemory, &block, size};
+  const UTCompoundMeasure measure = UTMeasureCompound(bytes);
+  if (measure.verdict != UTCompoundVerdict::kWithinLimits) return nullptr;
   StartGsf();
-  return Adopt(gsf_input_memory_new(static_cast<const guint8*>(data),
-                                    static_cast<gsf_off_t>(size), FALSE));
+  GsfInput* source = nullptr;
+  {
+    InsideGsf inside;
+    source = gsf_input_memory_new(static_cast<const guint8*>(data), static_cast<gsf_off_t>(size),
+                                  FALSE);
+  }
+  if (source == nullptr) return nullptr;
+  UTCompound* doc = nullptr;
+  Adopt(source, nullptr, measure, &doc);
+  return doc;
 }
 
 void UTCompoundClose(UTCompound* doc) {
   if (doc == nullptr) return;
+  InsideGsf inside;
+  if (doc->bytes != nullptr) {
+    doc->bytes->bytes.read_at = nullptr;  // children still open read no more
+    Release(doc->bytes);
+  }
   g_object_unref(doc->storage);
   if (doc->source != nullptr) g_object_unref(doc->source);
   delete doc;
@@ -191,6 +415,7 @@ void UTCompoundClose(UTCompound* doc) {
 
 void UTCompoundClassId(const UTCompound* doc, uint8_t class_id[16]) {
   std::memset(class_id, 0, 16);
+  InsideGsf inside;
   if (doc != nullptr) gsf_infile_msole_get_class_id(Ole(doc->storage), class_id);
 }
 
@@ -198,6 +423,7 @@ IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
   if (doc == nullptr || name == nullptr) return nullptr;
   auto known = doc->verdicts.find(name);
   if (known != doc->verdicts.end() && !known->second) return nullptr;
+  InsideGsf inside;
   unsigned before = complaints;
   GsfInput* child = gsf_infile_child_by_name(doc->storage, name);
   if (child == nullptr) return nullptr;
