@@ -18,7 +18,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZOVFI_FUZZ=ON -DZOVFI_TESTS=
   -DZOVFI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 refiners=(refine_zip refine_xml refine_text refine_compound json decompress)
 cmake --build "$build" -j "$jobs" --target fuzz_identify fuzz_checks fuzz_compound fuzz_compound_bounds \
-  fuzz_explode fuzz_lookup "${refiners[@]/#/fuzz_}" fuzz_seeds >/dev/null
+  fuzz_explode fuzz_lookup fuzz_names "${refiners[@]/#/fuzz_}" fuzz_seeds >/dev/null
 
 # A few small real files per kind, the same ones on every run of one machine.
 real=()
@@ -56,8 +56,9 @@ for f in "$fixtures"/*.{gz,svgz,bz2,xz,zst,lz4,Z}; do
   case "$f" in *.bz2) c=1 ;; *.xz) c=2 ;; *.zst) c=3 ;; *.lz4) c=4 ;; *.Z) c=5 ;; *) c=0 ;; esac
   { printf "\\$(printf '%03o' "$c")"; cat "$f"; } > "$corpus/decompress/${f##*/}"
 done
-for t in identify checks compound compound_bounds explode lookup "${refiners[@]}"; do
+for t in identify checks compound compound_bounds explode lookup names "${refiners[@]}"; do
   regressions="$root/fuzz/regressions/$t"
+  mkdir -p "$corpus/$t"
   extra=()
   case "$t" in identify | checks | compound | compound_bounds) extra+=("-dict=$corpus/table.dict") ;; esac
   mkdir -p "$corpus/$t"

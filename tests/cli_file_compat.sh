@@ -24,36 +24,35 @@ ln -s nowhere dangling
 python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("sock")'
 
 fails=0 cases=0
-# same [--output|--status] ARGS...: both tools with ARGS print the same bytes
-# and exit alike (or only the one named).
+# same [--output|--status] [--stdin FILE] ARGS...: both tools with ARGS (and
+# FILE on standard input) print the same bytes and exit alike (or only the
+# one named).
 same() {
   cases=$((cases + 1))
-  local what=both
+  local what=both input=/dev/null
   case "$1" in --output|--status) what=${1#--}; shift ;; esac
+  [ "$1" = --stdin ] && { input=$2; shift 2; }
   local ours theirs ours_status theirs_status
-  ours=$("$tool" "$@" 2>/dev/null | od -c); ours_status=${PIPESTATUS[0]}
-  theirs=$("$file" -N "$@" 2>/dev/null | od -c); theirs_status=${PIPESTATUS[0]}
+  ours=$("$tool" "$@" <"$input" 2>/dev/null | od -c); ours_status=${PIPESTATUS[0]}
+  theirs=$("$file" -N "$@" <"$input" 2>/dev/null | od -c); theirs_status=${PIPESTATUS[0]}
   [ "$what" = status ] && ours=$theirs
   [ "$what" = output ] && ours_status=$theirs_status
   if [ "$ours" != "$theirs" ] || [ "$ours_status" != "$theirs_status" ]; then
     echo "FAIL: $*"
-    echo "  zovfi ($ours_status): $("$tool" "$@" 2>&1 | tr '\0' '@')"
-    echo "  file  ($theirs_status): $("$file" -N "$@" 2>&1 | tr '\0' '@')"
+    echo "  zovfi ($ours_status): $("$tool" "$@" <"$input" 2>&1 | tr '\0' '@')"
+    echo "  file  ($theirs_status): $("$file" -N "$@" <"$input" 2>&1 | tr '\0' '@')"
     fails=$((fails + 1))
   fi
 }
 
 # MIME types of contents, and of what is named without being opened.
-for f in img.png img.gif doc.pdf words folder pipe link dangling sock /dev/null; do
+for f in img.png img.gif doc.pdf words empty folder pipe link dangling sock /dev/null; do
   same -b --mime-type "$f"
 done
-# An empty file's type is the shared MIME database's, where file(1) says
-# inode/x-empty (a documented difference).
-if [ "$("$tool" -b --mime-type empty)" != application/x-zerosize ]; then
-  echo "FAIL: -b --mime-type empty: $("$tool" -b --mime-type empty)"
-  fails=$((fails + 1))
-fi
 same -bL --mime-type link
+same -bs /dev/null
+same -b --mime-type -s /dev/null
+same -h link
 same -b --mime-type -L link
 # The words for special files, with and without the path.
 for f in empty folder pipe link dangling sock /dev/null; do
@@ -70,6 +69,10 @@ same --separator=' =>' pipe
 same -0 folder
 same -0 -F '#' link
 same -0b folder
+# Standard input.
+same --stdin words -b --mime-type -
+same -b -
+same -b --mime-type -
 # Errors: file(1)'s line for a path that cannot be opened (file(1) exits 0
 # after one; the tool exits 1, as it documents); the status of -E.
 same --output missing
