@@ -21,6 +21,11 @@ struct UTSharedBytes {
   UTCompoundBytes bytes;
   std::atomic<unsigned> refs;
   bool failed;  // a read failed
+  // libgsf reads a sector at a time; short reads are served from a block
+  // read ahead, so that walking its tables costs one read per block.
+  uint64_t block_start;
+  size_t block_length;
+  uint8_t block[8192];
 };
 
 struct UTCompound {
@@ -116,6 +121,18 @@ GsfInput* HandleInputDup(GsfInput* input, GError**) {
   return NewHandleInput(AsHandleInput(input)->shared);
 }
 
+bool ReadFully(UTSharedBytes* shared, uint64_t at, uint8_t* out, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const int64_t got = shared->bytes.read_at(shared->bytes.context, at + done, out + done,
+                                              length - done);
+    if (got < 0) shared->failed = true;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
 const guint8* HandleInputRead(GsfInput* input, size_t length, guint8* buffer) {
   HandleInput* self = AsHandleInput(input);
   UTSharedBytes* shared = self->shared;
@@ -130,15 +147,21 @@ const guint8* HandleInputRead(GsfInput* input, size_t length, guint8* buffer) {
     buffer = self->buffer;
   }
   const uint64_t at = static_cast<uint64_t>(gsf_input_tell(input));
-  size_t done = 0;
-  while (done < length) {
-    const int64_t got = shared->bytes.read_at(shared->bytes.context, at + done, buffer + done,
-                                              length - done);
-    if (got < 0) shared->failed = true;
-    if (got <= 0) return nullptr;
-    done += static_cast<size_t>(got);
+  const size_t block_size = sizeof shared->block;
+  if (length < block_size && (at < shared->block_start ||
+                              at + length > shared->block_start + shared->block_length)) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(block_size, shared->bytes.size - at));
+    shared->block_length = 0;
+    if (ReadFully(shared, at, shared->block, want)) {
+      shared->block_start = at;
+      shared->block_length = want;
+    }
   }
-  return buffer;
+  if (at >= shared->block_start && at + length <= shared->block_start + shared->block_length) {
+    std::memcpy(buffer, shared->block + (at - shared->block_start), length);
+    return buffer;
+  }
+  return ReadFully(shared, at, buffer, length) ? buffer : nullptr;
 }
 
 gboolean HandleInputSeek(GsfInput*, gsf_off_t, GSeekType) { return FALSE; }  // reads use the offset
@@ -172,19 +195,31 @@ GType HandleInputType() {
 // than that hands the load to a thread of its own with enough.
 constexpr size_t kGsfFrameBytes = 512;  // measured: about 260 per link
 constexpr size_t kStackMargin = size_t{64} << 10;
+// Stack any thread has to spare (128 links at the estimate above, about 33 KB
+// in fact): shallow directories, nearly all, load in place.
+constexpr size_t kStackAnyThreadHas = size_t{128} << 10;
+
+// The lowest address of this thread's stack, asked once per thread (for the
+// main thread the answer comes from reading the process's memory map); 0
+// when unknown.
+uintptr_t StackLow() {
+  thread_local const uintptr_t low = [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t{0};
+    void* bottom = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attr, &bottom, &size) == 0;
+    pthread_attr_destroy(&attr);
+    return known ? reinterpret_cast<uintptr_t>(bottom) : uintptr_t{0};
+  }();
+  return low;
+}
 
 size_t StackLeft() {
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
-  void* low = nullptr;
-  size_t size = 0;
-  const bool known = pthread_attr_getstack(&attr, &low, &size) == 0;
-  pthread_attr_destroy(&attr);
-  if (!known) return 0;
   const char here = 0;
   const uintptr_t at = reinterpret_cast<uintptr_t>(&here);
-  const uintptr_t bottom = reinterpret_cast<uintptr_t>(low);
-  return at > bottom ? at - bottom : 0;
+  const uintptr_t low = StackLow();
+  return low != 0 && at > low ? at - low : 0;
 }
 
 struct LoadJob {
@@ -211,7 +246,7 @@ void* LoadOnThread(void* job) {
 // depth links; false when no thread could be had.
 bool LoadWithin(LoadJob* job, uint32_t depth) {
   const size_t need = size_t{depth} * kGsfFrameBytes + kStackMargin;
-  if (StackLeft() >= need + kStackMargin) {
+  if (need <= kStackAnyThreadHas || StackLeft() >= need + kStackMargin) {
     Load(job);
     return true;
   }
@@ -359,7 +394,7 @@ UTCompoundStatus UTCompoundOpen(const UTCompoundBytes& bytes, UTCompound** doc) 
   if (measure.verdict == UTCompoundVerdict::kReadFailed) return UTCompoundStatus::kReadFailed;
   if (measure.verdict != UTCompoundVerdict::kWithinLimits) return UTCompoundStatus::kNotCompound;
   StartGsf();
-  UTSharedBytes* shared = new (std::nothrow) UTSharedBytes{bytes, {1}, false};
+  UTSharedBytes* shared = new (std::nothrow) UTSharedBytes{bytes, {1}, false, 0, 0, {}};
   if (shared == nullptr) return UTCompoundStatus::kReadFailed;
   GsfInput* source = nullptr;
   {
