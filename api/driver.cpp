@@ -4,6 +4,7 @@
 #include "api/identify.h"
 #include "api/walk.h"
 #include "refine/refine.h"
+#include "sig/table.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ bool TextFallbackWanted(uint32_t flags) {
 // Where the handle shows its bytes in place, asks the processor to fetch the
 // start and the end of them now: the walk reads there first, at scattered
 // offsets, and would otherwise wait for each line of memory in turn.
-void PrefetchShownBytes(IOHandle* handle) {
+void PrefetchShownBytes(FIReader* reader) {
   constexpr uint32_t kAhead = 4096, kLine = 64;
-  IOView view{0, nullptr, 0};
-  if (handle->getinfo(handle, IOINFO_VIEW, &view) != 0 || view.data == nullptr) return;
+  IOView view{};
+  if (!FIReaderView(reader, 0, &view) || view.data == nullptr) return;
   const uint32_t head = view.length < kAhead ? view.length : kAhead;
   for (uint32_t at = 0; at < head; at += kLine) __builtin_prefetch(view.data + at);
   if (view.length > head) {
@@ -77,17 +78,17 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   FIReader* reader = FIReaderCreateWith(handle, options.alloc);
   if (reader == nullptr) {
     *id = FIID_UNKNOWN;
-    handle->seek(handle, 0, 0);
+    handle->seek(handle, IOSEEK_SET, 0);
     return 0;
   }
 
-  PrefetchShownBytes(handle);
+  PrefetchShownBytes(reader);
 
   uint8_t extension[3];
   FIExtensionOf(name, kind == IONAME_WIDE, extension);
   const FISigContext context{extension, has_class_id, class_id};
 
-  FIMatch first = FIWalkTable(reader, context, options);
+  FIMatch first = FIWalkTable(FIBuiltinTable, reader, context, options);
   *id = first.id;
 
   if (first.record == 0) {
@@ -112,7 +113,7 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
     if (*id == FIID_TEXT) first.encoding = FITextEncoding(handle);
   }
   if (options.match != nullptr) *options.match = first;
-  handle->seek(handle, 0, 0);
+  handle->seek(handle, IOSEEK_SET, 0);
   return 0;
 }
 

@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     case Mode::List:
       return ListFormats();
     case Mode::DumpTable:
-      return std::fwrite(SigTable, 1, SigTableSize, stdout) == SigTableSize ? 0 : 1;
+      return std::fwrite(FIBuiltinTable.code, 1, FIBuiltinTable.size, stdout) == FIBuiltinTable.size ? 0 : 1;
     case Mode::ListRecords:
       return ListRecords();
     default:

@@ -9,12 +9,12 @@
 int ListRecords() {
   int number = 1;
   std::vector<char> text(1024);
-  for (size_t at = 0, next; at < SigTableSize; at = next, ++number) {
-    next = FINextRecord(at);
-    size_t length = FIDisassemble(SigTable + at, next - at, text.data(), text.size());
+  for (size_t at = 0, next; at < FIBuiltinTable.size; at = next, ++number) {
+    next = FISigNextRecordIn(FIBuiltinTable, at);
+    size_t length = FIDisassemble(FIBuiltinTable.code + at, next - at, text.data(), text.size());
     if (length >= text.size()) {
       text.resize(length + 1);
-      FIDisassemble(SigTable + at, next - at, text.data(), text.size());
+      FIDisassemble(FIBuiltinTable.code + at, next - at, text.data(), text.size());
     }
     std::printf("%d: %s\n", number, text.data());
   }

@@ -16,8 +16,8 @@ jobs="$(nproc)"
 [ "$jobs" -gt 4 ] && jobs=4
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZOVFI_FUZZ=ON -DZOVFI_TESTS=OFF \
   -DZOVFI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_identify fuzz_checks fuzz_compound fuzz_compound_bounds fuzz_explode \
-  fuzz_seeds >/dev/null
+cmake --build "$build" -j "$jobs" --target fuzz_identify fuzz_checks fuzz_compound fuzz_compound_bounds \
+  fuzz_explode fuzz_lookup fuzz_seeds >/dev/null
 
 # A few small real files per kind, the same ones on every run of one machine.
 real=()
@@ -31,15 +31,20 @@ corpus="$build/corpus"
 rm -rf "$corpus"
 mkdir -p "$corpus"
 "$build/fuzz/fuzz_seeds" "$corpus" "${real[@]}"
+# The lookup target starts from a few MIME types and labels.
+mkdir -p "$corpus/lookup"
+for seed in image/png 'Application/X-GZIP; q=1' application/octet-stream doc-word97 wordperfect-5.1; do
+  printf '%s' "$seed" > "$corpus/lookup/$(printf '%s' "$seed" | md5sum | cut -c1-16)"
+done
 # The suppression names a libgsf function, which only the slow unwinder finds
 # on the stacks of allocations made in libgsf and glib.
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
 export ASAN_OPTIONS="fast_unwind_on_malloc=0"
 failed=()
-for t in identify checks compound compound_bounds explode; do
+for t in identify checks compound compound_bounds explode lookup; do
   regressions="$root/fuzz/regressions/$t"
   extra=()
-  [ "$t" != explode ] && extra+=("-dict=$corpus/table.dict")
+  [ "$t" != explode ] && [ "$t" != lookup ] && extra+=("-dict=$corpus/table.dict")
   [ "$t" = compound_bounds ] && mkdir -p "$corpus/$t" && extra+=("$corpus/compound")
   [ -d "$regressions" ] && extra+=("$regressions")
   [ "$t" = compound ] && extra+=("$root/fuzz/findings")  # documents that once went wrong

@@ -3,7 +3,7 @@
 # Only packages that are missing are installed; it is safe to run again.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libgsf-1-dev libglib2.0-dev
-          libmagic-dev clang libclang-rt-14-dev)
+          libmagic-dev clang libclang-rt-14-dev shared-mime-info)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
