@@ -36,6 +36,7 @@ struct UTCompound {
   // verdict on a name is kept: the same document answers the same way.
   std::map<std::string, bool> verdicts;
   UTSharedBytes* bytes;  // what source reads through; null for memory
+  size_t child_stack;    // stack libgsf needs to open a child
 };
 
 namespace {
@@ -222,13 +223,52 @@ size_t StackLeft() {
   return low != 0 && at > low ? at - low : 0;
 }
 
+// Runs job(context) on this thread when its stack has need bytes to spare,
+// else on a thread of its own with that much; false when no thread could be
+// had.
+bool RunWithStack(size_t need, void (*job)(void*), void* context) {
+  if (need <= kStackAnyThreadHas || StackLeft() >= need + kStackMargin) {
+    job(context);
+    return true;
+  }
+  struct Call {
+    void (*job)(void*);
+    void* context;
+  } call{job, context};
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_t thread;
+  bool ok = pthread_attr_setstacksize(&attr, std::max<size_t>(need + kStackMargin, PTHREAD_STACK_MIN)) == 0 &&
+            pthread_create(&thread, &attr,
+                           [](void* c) -> void* {
+                             Call* call = static_cast<Call*>(c);
+                             call->job(call->context);
+                             return nullptr;
+                           },
+                           &call) == 0;
+  pthread_attr_destroy(&attr);
+  if (ok) ok = pthread_join(thread, nullptr) == 0;
+  return ok;
+}
+
+// Stack libgsf needs to open a stream: it marks the sectors of the stream's
+// chain in a bitmap of the whole FAT, on the stack.
+size_t ChildStack(const UTCompoundMeasure& measure) {
+  return static_cast<size_t>(measure.fat_entries / 8) + kStackMargin;
+}
+// To load the directory: one frame per link, or that bitmap, whichever is more.
+size_t LoadStack(const UTCompoundMeasure& measure) {
+  return std::max(size_t{measure.depth} * kGsfFrameBytes + kStackMargin, ChildStack(measure));
+}
+
 struct LoadJob {
   GsfInput* source;
   GsfInfile* root;
   unsigned complaints;
 };
 
-void Load(LoadJob* job) {
+void Load(void* context) {
+  LoadJob* job = static_cast<LoadJob*>(context);
   InsideGsf inside;
   const unsigned before = complaints;
   GError* error = nullptr;
@@ -237,40 +277,17 @@ void Load(LoadJob* job) {
   job->complaints = complaints - before;
 }
 
-void* LoadOnThread(void* job) {
-  Load(static_cast<LoadJob*>(job));
-  return nullptr;
-}
-
-// Loads the directory, on this thread when its stack is deep enough for
-// depth links; false when no thread could be had.
-bool LoadWithin(LoadJob* job, uint32_t depth) {
-  const size_t need = size_t{depth} * kGsfFrameBytes + kStackMargin;
-  if (need <= kStackAnyThreadHas || StackLeft() >= need + kStackMargin) {
-    Load(job);
-    return true;
-  }
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return false;
-  pthread_t thread;
-  bool ok = pthread_attr_setstacksize(&attr, std::max<size_t>(need + kStackMargin, PTHREAD_STACK_MIN)) == 0 &&
-            pthread_create(&thread, &attr, LoadOnThread, job) == 0;
-  pthread_attr_destroy(&attr);
-  if (ok) ok = pthread_join(thread, nullptr) == 0;
-  return ok;
-}
-
 UTCompoundStatus Adopt(GsfInput* source, UTSharedBytes* shared, const UTCompoundMeasure& measure,
                        UTCompound** out) {
   LoadJob job{source, nullptr, 0};
-  const bool loaded = LoadWithin(&job, measure.depth);
+  const bool loaded = RunWithStack(LoadStack(measure), Load, &job);
   UTCompoundStatus status = UTCompoundStatus::kNotCompound;
   if (shared != nullptr && shared->failed)
     status = UTCompoundStatus::kReadFailed;
   else if (!loaded)
     status = UTCompoundStatus::kReadFailed;
   else if (job.root != nullptr && job.complaints == 0) {
-    *out = new (std::nothrow) UTCompound{source, job.root, {}, shared};
+    *out = new (std::nothrow) UTCompound{source, job.root, {}, shared, ChildStack(measure)};
     if (*out != nullptr) return UTCompoundStatus::kOpened;
     status = UTCompoundStatus::kReadFailed;
   }
@@ -372,8 +389,9 @@ int32_t StorageInfo(IOHandle* h, uint32_t code, void* buffer) {
   return -1;
 }
 
-IOHandle* NewStorage(GsfInput* input) {
-  UTCompound* inner = new (std::nothrow) UTCompound{nullptr, GSF_INFILE(input), {}, nullptr};
+IOHandle* NewStorage(GsfInput* input, size_t child_stack) {
+  UTCompound* inner =
+      new (std::nothrow) UTCompound{nullptr, GSF_INFILE(input), {}, nullptr, child_stack};
   if (inner == nullptr) return nullptr;
   UTHandle* s = new (std::nothrow) UTHandle{};
   if (s == nullptr) {
@@ -458,11 +476,23 @@ IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
   if (doc == nullptr || name == nullptr) return nullptr;
   auto known = doc->verdicts.find(name);
   if (known != doc->verdicts.end() && !known->second) return nullptr;
+  struct ChildJob {
+    GsfInfile* storage;
+    const char* name;
+    GsfInput* child;
+    unsigned complaints;
+  } job{doc->storage, name, nullptr, 0};
+  const bool ran = RunWithStack(doc->child_stack, [](void* context) {
+    ChildJob* j = static_cast<ChildJob*>(context);
+    InsideGsf inside;
+    const unsigned before = complaints;
+    j->child = gsf_infile_child_by_name(j->storage, j->name);
+    j->complaints = complaints - before;
+  }, &job);
+  GsfInput* child = job.child;
+  if (!ran || child == nullptr) return nullptr;
   InsideGsf inside;
-  unsigned before = complaints;
-  GsfInput* child = gsf_infile_child_by_name(doc->storage, name);
-  if (child == nullptr) return nullptr;
-  const bool damaged = known == doc->verdicts.end() && complaints != before;
+  const bool damaged = known == doc->verdicts.end() && job.complaints != 0;
   if (known == doc->verdicts.end()) doc->verdicts.emplace(name, !damaged);
   if (damaged) {
     g_object_unref(child);
@@ -470,7 +500,7 @@ IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
   }
   bool is_storage = GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
   IOHandle* handle = nullptr;
-  if (is_storage == storage) handle = storage ? NewStorage(child) : NewStream(child);
+  if (is_storage == storage) handle = storage ? NewStorage(child, doc->child_stack) : NewStream(child);
   if (handle == nullptr) g_object_unref(child);
   return handle;
 }

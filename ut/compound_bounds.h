@@ -37,6 +37,7 @@ enum class UTCompoundVerdict {
 struct UTCompoundMeasure {
   UTCompoundVerdict verdict;
   uint32_t fat_sectors;        // as the header declares
+  uint64_t fat_entries;        // the FAT's length in sector numbers
   uint32_t difat_sectors;      // followed
   uint32_t directory_sectors;  // followed
   uint32_t entries;            // visited, as libgsf would visit them
