@@ -80,12 +80,16 @@ void Shapes(int reps) {
     const char* name;
     std::vector<RawEntry> entries;
     unsigned shift;
+    uint32_t fat_sectors = 1;
   };
+  const uint32_t kLargestFat = static_cast<uint32_t>(kCompoundMaxFatEntries / 128);
   const Shape shapes[] = {
       {"largest storage (1448), a chain", LongNames(SiblingChain(1448)), 9},
       {"largest storage (1448), balanced", LongNames(BalancedTree(1448)), 9},
       {"900 storages of 35 streams", LongNames(StoragesOfStreams(900, 35)), 9},
       {"128 nested storages", LongNames(NestedStorages(128)), 9},
+      {"the largest FAT (16 MB)", LongNames(SiblingChain(3)), 9, kLargestFat},
+      {"900 x 35 and the largest FAT", LongNames(StoragesOfStreams(900, 35)), 9, kLargestFat},
       {"past: 1449 siblings", LongNames(SiblingChain(1449)), 9},
       {"past: 40000 siblings", LongNames(SiblingChain(40000)), 9},
       {"past: balanced tree of 100000", LongNames(BalancedTree(100000)), 12},
@@ -94,7 +98,7 @@ void Shapes(int reps) {
   std::printf("directory shapes (median of %d; the walk, then the walk and libgsf's load):\n", reps);
   double worst = 0;
   for (const Shape& s : shapes) {
-    const RawDoc doc = WriteRawCompound(s.entries, s.shift);
+    const RawDoc doc = WriteRawCompound(s.entries, s.shift, s.fat_sectors);
     const UTCompoundBytes bytes{ReadVector, const_cast<std::vector<uint8_t>*>(&doc.bytes),
                                 doc.bytes.size()};
     std::vector<double> walk, open;
@@ -109,7 +113,7 @@ void Shapes(int reps) {
       }));
     }
     worst = std::max(worst, Median(open));
-    std::printf("  %-34s %8zu bytes %6u entries  walk %9.1f us  open %9.1f us  %s\n", s.name,
+    std::printf("  %-34s %9zu bytes %6u entries  walk %9.1f us  open %9.1f us  %s\n", s.name,
                 doc.bytes.size(), m.entries, Median(walk), Median(open),
                 opened ? "compound" : "refused");
   }

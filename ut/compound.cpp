@@ -51,14 +51,14 @@ namespace {
 // handler that was in place before.
 thread_local unsigned complaints = 0;
 thread_local unsigned inside_gsf = 0;
-GLogFunc previous_default = g_log_default_handler;
-gpointer previous_default_data = nullptr;
+// glib tells the handler it replaces, not that handler's data.
+std::atomic<GLogFunc> previous_default{g_log_default_handler};
 
 void OnMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
   if (inside_gsf > 0)
     ++complaints;
   else
-    previous_default(domain, level, message, previous_default_data);
+    previous_default.load()(domain, level, message, nullptr);
 }
 
 void StartGsf() {
@@ -69,8 +69,9 @@ void StartGsf() {
         static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
     g_log_set_handler("libgsf", levels, OnMessage, nullptr);
     g_log_set_handler("libgsf:msole", levels, OnMessage, nullptr);
-    previous_default = g_log_set_default_handler(OnMessage, nullptr);
-    if (previous_default == nullptr) previous_default = g_log_default_handler;
+    GLogFunc before = g_log_set_default_handler(OnMessage, nullptr);
+    if (before == nullptr) before = g_log_default_handler;
+    previous_default.store(before);
   });
 }
 
