@@ -332,6 +332,16 @@ const MimeException kNotInSharedMimeInfo[] = {
     {"image/bpg", "libmagic's type of BPG images"},
     {"image/x-portable-arbitrarymap", "libmagic's type of Netpbm PAM images"},
     {"image/x-qoi", "libmagic's type of QOI images"},
+    {"application/tei+xml", "IANA-registered (RFC 6129); shared-mime-info has no TEI type"},
+    {"application/dita+xml", "IANA-registered; shared-mime-info has no DITA type"},
+    {"application/x-plist", "customary type of XML property lists; shared-mime-info has none"},
+    {"model/vnd.collada+xml", "IANA-registered; shared-mime-info has no COLLADA type"},
+    {"model/x3d+xml", "IANA-registered; shared-mime-info has no X3D XML type"},
+    {"application/vnd.recordare.musicxml+xml", "IANA-registered; shared-mime-info has no MusicXML type"},
+    {"application/x-ndjson", "customary type of JSON Lines; shared-mime-info has none"},
+    {"text/x-vnote", "customary type of vNote files; shared-mime-info has none"},
+    {"text/x-xxencode", "customary type of xxencoded text; shared-mime-info has none"},
+    {"text/x-yenc", "customary type of yEnc text; shared-mime-info has none"},
 };
 
 TEST(FormatMime, EveryTypeIsCanonicalInSharedMimeInfoOrListedWithItsReason) {

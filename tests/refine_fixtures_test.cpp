@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/container_ids.h"
+#include "formats/extended_ids.h"
 #include "zovfi.h"
 #include "zovut.h"
 #include "zovut_formats.h"
@@ -172,6 +173,11 @@ TEST(RefineFixtures, CompressedFilesNameWhatTheyHoldWithTheUncompressFlag) {
       {"files.tar.gz", fiid::kGzip, fiid::kGzip, fiid::kTar},
       {"hello.c.gz", fiid::kGzip, fiid::kGzip, fiid::kCSource},
       {"files.tar.Z", fiid::kCompress, fiid::kCompress, fiid::kTar},
+      {"files.tar.bz2", FIID_BZIP2, FIID_BZIP2, fiid::kTar},
+      {"files.tar.xz", FIID_XZ, FIID_XZ, fiid::kTar},
+      {"files.tar.lzma", FIID_LZMA_ALONE, FIID_LZMA_ALONE, fiid::kTar},
+      {"files.tar.zst", FIID_ZSTD, FIID_ZSTD, fiid::kTar},
+      {"files.tar.lz4", FIID_LZ4_FRAME, FIID_LZ4_FRAME, fiid::kTar},
       // Compressed SVG is a format of its own.
       {"drawing.svgz", fiid::kGzip, fiid::kSvgz, fiid::kSvg},
       // A cut stream gives what it holds as far as it goes.
