@@ -154,6 +154,14 @@ TEST(RefineZip, EncryptedOrDamagedDecidingMembersLeaveThePlainAnswer) {
   // A wrong CRC: libzip refuses the member.
   Member bad_crc{"mimetype", type, 0, Crc(type) ^ 1, static_cast<uint32_t>(type.size())};
   EXPECT_EQ(RefineBytes(Zip({bad_crc})).refined.id, 0);
+  // Local and central headers that disagree on the member's size.
+  bytes = Zip({{"mimetype", type, 0, Crc(type), static_cast<uint32_t>(type.size())}});
+  bytes[22] ^= 0x10;  // the local header's uncompressed size
+  EXPECT_EQ(RefineBytes(bytes).refined.id, 0);
+  // Two central entries over one local header.
+  Member first{"mimetype", type, 0, Crc(type), static_cast<uint32_t>(type.size())};
+  bytes = Zip({first, first});
+  EXPECT_EQ(RefineBytes(bytes).refined.id, 0);
   // A central directory whose offsets point past the file.
   bytes = Zip({{"mimetype", type, 0, Crc(type), static_cast<uint32_t>(type.size())}});
   bytes[bytes.size() - 6] ^= 0x40;
