@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "formats/container_ids.h"
 #include "formats/extended_ids.h"
@@ -197,6 +199,29 @@ TEST(RefineFixtures, CompressedFilesNameWhatTheyHoldWithTheUncompressFlag) {
     EXPECT_EQ(r.id, c.id);
     EXPECT_EQ(r.inner, c.inner);
   }
+}
+
+TEST(RefineFixtures, ThreadsRefiningAtOnceAgreeWithOneThread) {
+  std::vector<std::string> files;
+  for (const Case& c : kCases) files.push_back(c.file);
+  for (const char* f : {"files.tar.gz", "files.tar.xz", "files.tar.Z", "drawing.svgz"}) files.push_back(f);
+  auto answers = [&] {
+    std::vector<FormatId> ids;
+    for (const std::string& file : files) {
+      Opened f(Fixture(file.c_str()));
+      zovfi_result r{};
+      if (f.handle != nullptr) zovfi_identify_handle(f.handle, kUncompress, &r);
+      ids.push_back(r.id);
+      ids.push_back(r.inner);
+    }
+    return ids;
+  };
+  const std::vector<FormatId> expected = answers();
+  std::vector<std::vector<FormatId>> got(6);
+  std::vector<std::thread> threads;
+  for (auto& g : got) threads.emplace_back([&g, &answers] { g = answers(); });
+  for (std::thread& t : threads) t.join();
+  for (const auto& g : got) EXPECT_EQ(g, expected);
 }
 
 }  // namespace
