@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/catalogue.h"
 #include "formats/extended_ids.h"
 #include "formats/ids.h"
 #include "formats/mime_aliases.h"
@@ -69,6 +70,8 @@ std::set<uint16_t> AnswerableIds() {
   for (const FICheckEntry& c : FIExtendedCheckRegistry)
     for (uint16_t id : c.answers)
       if (id != 0) ids.insert(id);
+  // The refiners' answers (their tests show them answered).
+  for (size_t i = 0; i < FIContainerFormats.count; ++i) ids.insert(FIContainerFormats.rows[i].id);
   return ids;
 }
 
