@@ -34,5 +34,9 @@ FormatId FICheckIsoMedia(FIReader* reader);    // 2200: the ftyp box's brands
 FormatId FICheckEbml(FIReader* reader);        // 2207: Matroska or WebM by DocType
 // MPEG transport stream (checks/mpeg_ts.cpp)
 FormatId FICheckMpegTs(FIReader* reader);      // 2212: packet cadence
+// PNG chunks (checks/png_chunks.cpp)
+FormatId FICheckApng(FIReader* reader);        // 2124: acTL before the first IDAT
+// Printer data (checks/printer_data.cpp)
+FormatId FICheckPjl(FIReader* reader);         // 2261: PCL XL or PCL behind PJL lines
 // Fonts (checks/fonts.cpp)
 FormatId FICheckSfnt(FIReader* reader);        // 2263: sfnt table directory

@@ -1,6 +1,7 @@
 // Names, MIME types, labels and extensions of the IDs that the extended table
 // answers (2000..2999). MIME types are shared-mime-info's canonical ones where
-// it has the format, established x- or registered types otherwise. A name
+// it has the format, IANA-registered or libmagic's types otherwise, and
+// application/octet-stream where no type names the format. A name
 // carries the version or class where the signature pins it.
 #include <iterator>
 
@@ -8,6 +9,8 @@
 #include "formats/extended_ids.h"
 
 namespace {
+
+constexpr const char* kOctet = "application/octet-stream";
 
 // Sorted by id (checked below).
 // clang-format off
@@ -35,7 +38,7 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_DOTNET, ".NET assembly", "application/x-ms-dos-executable", "exe/dll", "dotnet", nullptr},
     {FIID_DOS_MZ, "DOS MZ executable", "application/x-ms-dos-executable", "exe", "dos-mz", nullptr},
     {FIID_COFF_OBJECT, "COFF object", "application/x-object", "obj/o", "coff-object", nullptr},
-    {FIID_DEX, "Dalvik executable", "application/vnd.android.dex", "dex", "dex", nullptr},
+    {FIID_DEX, "Dalvik executable", kOctet, "dex", "dex", nullptr},
     {FIID_WASM, "WebAssembly binary", "application/wasm", "wasm", "wasm", nullptr},
     {FIID_PYC_2, "Python 2 compiled bytecode", "application/x-python-bytecode", "pyc/pyo", "pyc2", nullptr},
     {FIID_PYC_3_0_TO_3_5, "Python 3.0 to 3.5 compiled bytecode", "application/x-python-bytecode", "pyc", "pyc3.0-3.5", nullptr},
@@ -48,13 +51,13 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_PYC_3_12, "Python 3.12 compiled bytecode", "application/x-python-bytecode", "pyc", "pyc3.12", nullptr},
     {FIID_PYC_3_13, "Python 3.13 compiled bytecode", "application/x-python-bytecode", "pyc", "pyc3.13", nullptr},
     {FIID_PYC_3_14, "Python 3.14 compiled bytecode", "application/x-python-bytecode", "pyc", "pyc3.14", nullptr},
-    {FIID_LLVM_BITCODE, "LLVM bitcode", "application/x-llvm-bitcode", "bc", "llvm-bitcode", nullptr},
+    {FIID_LLVM_BITCODE, "LLVM bitcode", kOctet, "bc", "llvm-bitcode", nullptr},
     {FIID_GETTEXT_MO, "GNU gettext message catalogue", "application/x-gettext-translation", "mo/gmo", "gettext-mo", nullptr},
     {FIID_TERMINFO, "terminfo compiled entry", "application/x-terminfo", "", "terminfo", nullptr},
     {FIID_TERMINFO_EXTENDED, "terminfo compiled entry (32-bit numbers)", "application/x-terminfo2", "", "terminfo2", nullptr},
-    {FIID_TZIF, "Time zone information (TZif)", "application/vnd.tzif", "", "tzif", nullptr},
-    {FIID_LINUX_KERNEL_X86, "Linux kernel image, x86 boot", "application/x-linux-kernel", "", "linux-bzimage", nullptr},
-    {FIID_LINUX_KERNEL_ARM64, "Linux kernel image, ARM64", "application/x-linux-kernel", "", "linux-arm64-image", nullptr},
+    {FIID_TZIF, "Time zone information (TZif)", "application/tzif", "", "tzif", nullptr},
+    {FIID_LINUX_KERNEL_X86, "Linux kernel image, x86 boot", kOctet, "", "linux-bzimage", nullptr},
+    {FIID_LINUX_KERNEL_ARM64, "Linux kernel image, ARM64", kOctet, "", "linux-arm64-image", nullptr},
     {FIID_AR_ARCHIVE, "ar archive (static library)", "application/x-archive", "a/ar/lib", "ar", nullptr},
     {FIID_DEBIAN_PACKAGE, "Debian binary package", "application/vnd.debian.binary-package", "deb/udeb", "deb", nullptr},
     // Archives, compression and filesystems.
@@ -79,7 +82,7 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_ISO9660, "ISO 9660 CD-ROM filesystem", "application/x-cd-image", "iso", "iso9660", nullptr},
     {FIID_UDF, "UDF filesystem", "application/x-cd-image", "iso/udf", "udf", nullptr},
     {FIID_SQUASHFS, "SquashFS filesystem", "application/vnd.squashfs", "squashfs/sqsh", "squashfs", nullptr},
-    {FIID_CRAMFS, "cramfs filesystem", "application/x-cramfs", "cramfs", "cramfs", nullptr},
+    {FIID_CRAMFS, "cramfs filesystem", kOctet, "cramfs", "cramfs", nullptr},
     {FIID_WIM, "Windows Imaging Format archive", "application/x-ms-wim", "wim/swm/esd", "wim", nullptr},
     {FIID_RPM, "RPM package", "application/x-rpm", "rpm", "rpm", nullptr},
     {FIID_DMG, "Apple disk image", "application/x-apple-diskimage", "dmg", "dmg", nullptr},
@@ -99,16 +102,16 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_XCF, "GIMP image", "image/x-xcf", "xcf", "xcf", nullptr},
     {FIID_FITS, "FITS image", "application/fits", "fits/fit/fts", "fits", nullptr},
     {FIID_DPX, "DPX image", "image/dpx", "dpx", "dpx", nullptr},
-    {FIID_CINEON, "Cineon image", "image/cineon", "cin", "cineon", nullptr},
+    {FIID_CINEON, "Cineon image", kOctet, "cin", "cineon", nullptr},
     {FIID_RADIANCE_HDR, "Radiance HDR image", "image/vnd.radiance", "hdr/pic", "radiance-hdr", nullptr},
     {FIID_SGI, "SGI image", "image/x-sgi", "sgi/rgb/rgba/bw", "sgi", nullptr},
-    {FIID_SUN_ICON, "Sun icon", "image/x-sun-icon", "icon", "sun-icon", nullptr},
+    {FIID_SUN_ICON, "Sun icon", kOctet, "icon", "sun-icon", nullptr},
     {FIID_PAM, "Netpbm PAM image", "image/x-portable-arbitrarymap", "pam", "pam", nullptr},
-    {FIID_PFM, "Portable float map", "image/x-portable-floatmap", "pfm", "pfm", nullptr},
-    {FIID_FARBFELD, "farbfeld image", "image/x-farbfeld", "ff", "farbfeld", nullptr},
-    {FIID_BPG, "BPG image", "image/x-bpg", "bpg", "bpg", nullptr},
-    {FIID_FLIF, "FLIF image", "image/flif", "flif", "flif", nullptr},
-    {FIID_APNG, "Animated PNG image", "image/apng", "png/apng", "apng", nullptr},
+    {FIID_PFM, "Portable float map", kOctet, "pfm", "pfm", nullptr},
+    {FIID_FARBFELD, "farbfeld image", kOctet, "ff", "farbfeld", nullptr},
+    {FIID_BPG, "BPG image", "image/bpg", "bpg", "bpg", nullptr},
+    {FIID_FLIF, "FLIF image", kOctet, "flif", "flif", nullptr},
+    {FIID_APNG, "Animated PNG image", "image/png", "png/apng", "apng", nullptr},
     {FIID_FLI, "FLI animation", "video/x-flic", "fli", "fli", nullptr},
     {FIID_FLC, "FLC animation", "video/x-flic", "flc", "flc", nullptr},
     {FIID_PSB, "Photoshop large document (PSB)", "image/vnd.adobe.photoshop", "psb", "psb", nullptr},
@@ -134,7 +137,7 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_AIFF, "AIFF audio", "audio/x-aiff", "aiff/aif", "aiff", nullptr},
     {FIID_AIFC, "AIFF-C audio", "audio/x-aifc", "aifc/aif", "aifc", nullptr},
     {FIID_AU, "Sun/NeXT audio", "audio/basic", "au/snd", "au", nullptr},
-    {FIID_CAF, "Core Audio Format", "audio/x-caf", "caf", "caf", nullptr},
+    {FIID_CAF, "Core Audio Format", kOctet, "caf", "caf", nullptr},
     {FIID_WAVPACK, "WavPack audio", "audio/x-wavpack", "wv/wvp", "wavpack", nullptr},
     {FIID_TTA, "True Audio", "audio/x-tta", "tta", "tta", nullptr},
     {FIID_WAVE64, "Sony Wave64 audio", "audio/x-w64", "w64", "wave64", nullptr},
@@ -168,10 +171,10 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_H265, "H.265 Annex B stream", "video/h265", "h265/265/hevc", "h265", nullptr},
     {FIID_REALMEDIA, "RealMedia", "application/vnd.rn-realmedia", "rm/rmvb", "realmedia", nullptr},
     {FIID_MXF, "MXF", "application/mxf", "mxf", "mxf", nullptr},
-    {FIID_IVF, "IVF video", "video/x-ivf", "ivf", "ivf", nullptr},
-    {FIID_Y4M, "YUV4MPEG2 video", "video/x-yuv4mpeg", "y4m", "y4m", nullptr},
+    {FIID_IVF, "IVF video", kOctet, "ivf", "ivf", nullptr},
+    {FIID_Y4M, "YUV4MPEG2 video", kOctet, "y4m", "y4m", nullptr},
     {FIID_DV, "DV video", "video/dv", "dv/dif", "dv", nullptr},
-    {FIID_NUT, "NUT container", "video/x-nut", "nut", "nut", nullptr},
+    {FIID_NUT, "NUT container", kOctet, "nut", "nut", nullptr},
     {FIID_BINK, "Bink video", "video/vnd.radgamettools.bink", "bik/bk2", "bink", nullptr},
     {FIID_SMACKER, "Smacker video", "video/vnd.radgamettools.smacker", "smk", "smacker", nullptr},
     {FIID_SWF, "SWF movie", "application/vnd.adobe.flash.movie", "swf", "swf", nullptr},
@@ -179,10 +182,10 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_SWF_LZMA, "SWF movie (LZMA compressed)", "application/vnd.adobe.flash.movie", "swf", "swf-lzma", nullptr},
     // Documents and data.
     {FIID_SQLITE3, "SQLite 3 database", "application/vnd.sqlite3", "sqlite/sqlite3/db", "sqlite3", "fmt/729"},
-    {FIID_BERKELEY_DB_HASH, "Berkeley DB (hash)", "application/x-berkeley-db", "db", "bdb-hash", nullptr},
-    {FIID_BERKELEY_DB_BTREE, "Berkeley DB (btree)", "application/x-berkeley-db", "db", "bdb-btree", nullptr},
+    {FIID_BERKELEY_DB_HASH, "Berkeley DB (hash)", kOctet, "db", "bdb-hash", nullptr},
+    {FIID_BERKELEY_DB_BTREE, "Berkeley DB (btree)", kOctet, "db", "bdb-btree", nullptr},
     {FIID_GDBM, "GDBM database", "application/x-gdbm", "gdbm/db", "gdbm", nullptr},
-    {FIID_LMDB, "LMDB database", "application/x-lmdb", "mdb", "lmdb", nullptr},
+    {FIID_LMDB, "LMDB database", kOctet, "mdb", "lmdb", nullptr},
     {FIID_ACE_DB, "Microsoft Access 2007+ database", "application/vnd.ms-access", "accdb", "accdb", nullptr},
     {FIID_CHM, "Compiled HTML Help", "application/vnd.ms-htmlhelp", "chm", "chm", nullptr},
     {FIID_MOBI, "Mobipocket e-book", "application/x-mobipocket-ebook", "mobi/azw/prc", "mobi", nullptr},
@@ -205,15 +208,15 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_PFA, "PostScript Type 1 font (ASCII)", "application/x-font-type1", "pfa/gsf", "pfa", nullptr},
     {FIID_XCURSOR, "X11 cursor", "image/x-xcursor", "", "xcursor", nullptr},
     {FIID_PCAP, "pcap capture", "application/vnd.tcpdump.pcap", "pcap/cap", "pcap", nullptr},
-    {FIID_PCAPNG, "pcapng capture", "application/x-pcapng", "pcapng", "pcapng", nullptr},
+    {FIID_PCAPNG, "pcapng capture", kOctet, "pcapng", "pcapng", nullptr},
     {FIID_X509_DER, "X.509 certificate (DER)", "application/pkix-cert", "der/cer/crt", "x509-der", nullptr},
-    {FIID_GIT_PACK, "Git pack", "application/x-git-pack", "pack", "git-pack", nullptr},
-    {FIID_GIT_PACK_INDEX, "Git pack index", "application/x-git-pack-index", "idx", "git-pack-index", nullptr},
-    {FIID_GIT_INDEX, "Git index", "application/x-git-index", "", "git-index", nullptr},
-    {FIID_REGISTRY_HIVE, "Windows registry hive", "application/x-ms-registry-hive", "dat/hiv", "regf", nullptr},
+    {FIID_GIT_PACK, "Git pack", "application/x-git", "pack", "git-pack", nullptr},
+    {FIID_GIT_PACK_INDEX, "Git pack index", kOctet, "idx", "git-pack-index", nullptr},
+    {FIID_GIT_INDEX, "Git index", kOctet, "", "git-index", nullptr},
+    {FIID_REGISTRY_HIVE, "Windows registry hive", kOctet, "dat/hiv", "regf", nullptr},
     {FIID_WINDOWS_SHORTCUT, "Windows shortcut", "application/x-ms-shortcut", "lnk", "lnk", nullptr},
     {FIID_MINIDUMP, "Windows minidump", "application/x-dmp", "dmp/mdmp", "minidump", nullptr},
-    {FIID_BPLIST, "Apple binary property list", "application/x-bplist", "plist", "bplist", nullptr},
+    {FIID_BPLIST, "Apple binary property list", kOctet, "plist", "bplist", nullptr},
 };
 // clang-format on
 

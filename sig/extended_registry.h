@@ -19,6 +19,7 @@ inline constexpr FICheckEntry FIExtendedCheckRegistry[] = {
       FIID_PYC_3_11, FIID_PYC_3_12, FIID_PYC_3_13, FIID_PYC_3_14}},  // by magic number
     {FIID_TERMINFO, FICheckTerminfo, {FIID_TERMINFO, FIID_TERMINFO_EXTENDED}},
     {FIID_LZMA_ALONE, FICheckLzmaAlone, {FIID_LZMA_ALONE}},
+    {FIID_APNG, FICheckApng, {FIID_APNG}},
     {FIID_OGG, FICheckOggCodec,
      {FIID_OGG_VORBIS, FIID_OGG_OPUS, FIID_OGG_SPEEX, FIID_OGG_FLAC, FIID_OGG_THEORA, FIID_OGG}},
     {FIID_MP3_ID3, FICheckId3Audio, {FIID_MP3_ID3, FIID_AAC_ADTS, FIID_FLAC}},  // what the tag stands before
@@ -29,6 +30,7 @@ inline constexpr FICheckEntry FIExtendedCheckRegistry[] = {
       FIID_ISO_MEDIA}},  // by brand
     {FIID_MATROSKA, FICheckEbml, {FIID_MATROSKA, FIID_WEBM}},  // by DocType
     {FIID_MPEG_TS, FICheckMpegTs, {FIID_MPEG_TS}},
+    {FIID_PCLXL, FICheckPjl, {FIID_PCLXL, FIID_PCL}},
     {FIID_TRUETYPE, FICheckSfnt, {FIID_TRUETYPE, FIID_OPENTYPE_CFF}},
 };
 
