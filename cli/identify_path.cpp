@@ -70,7 +70,8 @@ constexpr const char* kEmptyFileMime = "inode/x-empty";
 constexpr const char* kEmptyStreamMime = "application/x-empty";
 
 void NameEmpty(const Options& o, const char* mime, PathResult& r) {
-  if (o.builtin_only || (r.result.id != FIID_UNKNOWN && r.result.id != FIID_TEXT)) return;
+  const bool empty_answer = r.result.label != nullptr && std::strcmp(r.result.label, "empty") == 0;
+  if (o.builtin_only || (r.result.id != FIID_UNKNOWN && r.result.id != FIID_TEXT && !empty_answer)) return;
   r.kind = PathResult::Special;
   r.name = "empty";
   r.mime = mime;
