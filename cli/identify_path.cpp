@@ -62,6 +62,26 @@ void Run(IOHandle* handle, const Options& o, PathResult& r) {
     r.charset = GuessCharset(handle);
 }
 
+// No bytes are "empty" with the extended answers. Where the library answers
+// so, its answer stands, and the MIME type of plain output is file(1)'s: an
+// empty file is an inode's kind, an empty stream its data's. Where it gives
+// no answer of its own for them (a catalogue without the entry), the tool
+// names them.
+constexpr const char* kEmptyFileMime = "inode/x-empty";
+constexpr const char* kEmptyStreamMime = "application/x-empty";
+constexpr const char* kEmptyLabel = "empty";
+
+void NameEmpty(const Options& o, const char* mime, PathResult& r) {
+  if (o.builtin_only || r.kind != PathResult::Identified) return;
+  if (r.result.label != nullptr && std::strcmp(r.result.label, kEmptyLabel) == 0) {
+    r.plain_mime = mime;
+  } else if (r.result.id == FIID_UNKNOWN || r.result.id == FIID_TEXT) {
+    r.kind = PathResult::Special;
+    r.name = "empty";
+    r.mime = mime;
+  }
+}
+
 void Fail(PathResult& r, int error, const char* message = nullptr) {
   r.kind = PathResult::Error;
   r.error = error;
@@ -95,6 +115,7 @@ void IdentifyStream(int fd, const Options& o, PathResult& r, bool whole_is_size)
   }
   Run(handle, o, r);
   handle->close(handle);
+  if (size == 0) NameEmpty(o, kEmptyStreamMime, r);
 }
 
 void IdentifyDevice(const Options& o, PathResult& r) {
@@ -128,6 +149,7 @@ void IdentifyRegular(const Options& o, const struct stat& st, PathResult& r) {
     const timespec times[2] = {st.st_atim, {0, UTIME_OMIT}};
     utimensat(AT_FDCWD, r.path.c_str(), times, 0);
   }
+  if (st.st_size == 0) NameEmpty(o, kEmptyFileMime, r);
 }
 
 void Name(PathResult& r, const char* name, const char* mime) {

@@ -48,23 +48,12 @@ same() {
 }
 
 # MIME types of contents, and of what is named without being opened.
-for f in img.png img.gif doc.pdf words folder pipe link dangling sock /dev/null; do
+for f in img.png img.gif doc.pdf words empty folder pipe link dangling sock /dev/null; do
   same -b --mime-type "$f"
-done
-# No bytes, in an empty file, on standard input or from a device read with
-# -s: the type is the shared MIME database's, where file(1) says
-# inode/x-empty or application/x-empty (a documented difference).
-for args in "empty" "-s /dev/null" "-"; do
-  cases=$((cases + 1))
-  # shellcheck disable=SC2086
-  got=$("$tool" -b --mime-type $args </dev/null)
-  if [ "$got" != application/x-zerosize ]; then
-    echo "FAIL: -b --mime-type $args: $got"
-    fails=$((fails + 1))
-  fi
 done
 same -bL --mime-type link
 same -bs /dev/null
+same -b --mime-type -s /dev/null
 same -h link
 same -b --mime-type -L link
 # The words for special files, with and without the path.
@@ -88,6 +77,7 @@ same -0b folder
 # Standard input.
 same --stdin words -b --mime-type -
 same -b -
+same -b --mime-type -
 # Errors: file(1)'s line for a path that cannot be opened (file(1) exits 0
 # after one; the tool exits 1, as it documents); the status of -E.
 same --output missing

@@ -90,6 +90,8 @@ empty" "$(timeout 20 "$tool" -b "$dir" "$dir/fifo" /dev/null "$dir/link" "$dir/d
 check "-L follows a link" "$("$tool" -b "$dir/notes")" "$("$tool" -bL "$dir/link")"
 check "-h after -L names it" "symbolic link to notes" "$("$tool" -b -L -h "$dir/link")"
 check "empty, built-in only" "Plain text" "$("$tool" -b --builtin-only "$dir/empty")"
+"$tool" --json "$dir/empty" | grep -q '"label":"empty".*"size":0,'
+check "empty in JSON: the library's answer" 0 $?
 check "-s reads a character device" "$("$tool" -b --no-text - </dev/null)" "$("$tool" -bs --no-text /dev/null)"
 
 # Standard input: at most the bound is read, so an endless stream answers.
