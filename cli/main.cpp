@@ -173,8 +173,13 @@ class Pipeline {
   bool done_ = false;
 };
 
+// The catalogue in ID order, whatever order its blocks enumerate in.
 int ListFormats() {
-  for (const UTFormatInfo* f = UTNextFormat(nullptr); f != nullptr; f = UTNextFormat(f))
+  std::vector<const UTFormatInfo*> formats;
+  for (const UTFormatInfo* f = UTNextFormat(nullptr); f != nullptr; f = UTNextFormat(f)) formats.push_back(f);
+  std::sort(formats.begin(), formats.end(),
+            [](const UTFormatInfo* a, const UTFormatInfo* b) { return a->id < b->id; });
+  for (const UTFormatInfo* f : formats)
     std::printf("%u\t%s\t%s\t%s\n", f->id, f->label != nullptr ? f->label : "-", f->name, f->mime);
   return kExitOk;
 }
@@ -182,6 +187,8 @@ int ListFormats() {
 int PrintVersion() {
   std::printf("zovfi %s\n", kVersion);
   std::printf("built-in table: %zu records\n", zovfi_record_count(ZOVFI_TABLE_BUILTIN));
+  std::printf("extended table: %zu strong and %zu weak records\n",
+              zovfi_record_count(ZOVFI_TABLE_EXTENDED_STRONG), zovfi_record_count(ZOVFI_TABLE_EXTENDED_WEAK));
   size_t formats = 0;
   for (const UTFormatInfo* f = UTNextFormat(nullptr); f != nullptr; f = UTNextFormat(f)) ++formats;
   std::printf("format catalogue: %zu formats\n", formats);
