@@ -109,7 +109,11 @@ class Pipeline {
     // A descriptor table of its own: the files a worker opens and closes are
     // its alone, and workers opening files side by side then do not wait on
     // one table's lock. Where the system refuses, the shared table serves.
+    // ThreadSanitizer knows one table per process, and would take the same
+    // number in two tables for one descriptor shared.
+#if !defined(__SANITIZE_THREAD__)
     unshare(CLONE_FILES);
+#endif
     std::vector<Job> jobs;
     std::vector<std::pair<size_t, Printed>> done;
     for (;;) {
