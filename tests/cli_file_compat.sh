@@ -61,6 +61,9 @@ for f in empty folder pipe link dangling sock /dev/null; do
   same "$f"
   same -b "$f"
 done
+# Extensions.
+same -b --extension img.gif
+same -b --extension doc.pdf
 # MIME with charset, and charset alone, for text.
 same -bi words
 same -bi utf8-words
