@@ -61,6 +61,9 @@ for f in empty folder pipe link dangling sock /dev/null; do
   same "$f"
   same -b "$f"
 done
+# A test left out.
+same -b --mime-type -e text words
+same -b --mime-type --exclude=ascii words
 # Extensions.
 same -b --extension img.gif
 same -b --extension doc.pdf
