@@ -333,6 +333,9 @@ FormatId Makefile(const Text& t) {
 
 FormatId Delimited(const Text& t) {
   for (const char delimiter : {'\t', ',', ';'}) {
+    // Prose often has one comma a line; a table of commas needs three
+    // fields.
+    const size_t min_fields = delimiter == ',' ? 3 : 2;
     size_t lines = 0, fields = 0;
     bool consistent = true;
     t.EachLine([&](string_view line) {
@@ -345,7 +348,7 @@ FormatId Delimited(const Text& t) {
       }
       if (quoted) consistent = false;  // fields spanning lines are not judged
       if (lines == 0) fields = count;
-      if (count != fields || count < 2) consistent = false;
+      if (count != fields || count < min_fields) consistent = false;
       ++lines;
       return consistent;
     });

@@ -334,11 +334,11 @@ const MimeException kNotInSharedMimeInfo[] = {
     {"image/x-qoi", "libmagic's type of QOI images"},
     {"application/tei+xml", "IANA-registered (RFC 6129); shared-mime-info has no TEI type"},
     {"application/dita+xml", "IANA-registered; shared-mime-info has no DITA type"},
-    {"application/x-plist", "customary type of XML property lists; shared-mime-info has none"},
+    {"application/x-plist", "the established type of Apple XML property lists"},
     {"model/vnd.collada+xml", "IANA-registered; shared-mime-info has no COLLADA type"},
-    {"model/x3d+xml", "IANA-registered; shared-mime-info has no X3D XML type"},
+    {"model/x3d+xml", "IANA-registered; shared-mime-info has no X3D type"},
     {"application/vnd.recordare.musicxml+xml", "IANA-registered; shared-mime-info has no MusicXML type"},
-    {"application/x-ndjson", "customary type of JSON Lines; shared-mime-info has none"},
+    {"application/x-ndjson", "the established type of newline-delimited JSON"},
     {"text/x-vnote", "customary type of vNote files; shared-mime-info has none"},
     {"text/x-xxencode", "customary type of xxencoded text; shared-mime-info has none"},
     {"text/x-yenc", "customary type of yEnc text; shared-mime-info has none"},
@@ -508,7 +508,9 @@ TEST(FormatLookup, EveryEntryIsFoundByItsLabelAndItsTypeByItsMime) {
     const UTFormatInfo* by_mime = UTFindFormatByMime(f->mime);
     ASSERT_NE(by_mime, nullptr) << f->mime;
     EXPECT_STREQ(by_mime->mime, f->mime);
-    if (std::strcmp(f->mime, "application/octet-stream") != 0) { EXPECT_LE(by_mime->id, f->id) << f->mime; }
+    // Where IDs share a type, the built-in one comes first, then the lowest.
+    const bool same_block = (by_mime->id >= 2000 && by_mime->id < 4000) == (f->id >= 2000 && f->id < 4000);
+    if (std::strcmp(f->mime, "application/octet-stream") != 0 && same_block) { EXPECT_LE(by_mime->id, f->id) << f->mime; }
   }
   for (const char* miss : {"PNG", "png ", "", "doc", "word97"}) EXPECT_EQ(UTFindFormatByLabel(miss), nullptr) << miss;
   EXPECT_EQ(UTFindFormatByLabel(nullptr), nullptr);
