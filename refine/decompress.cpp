@@ -6,7 +6,7 @@
 // function over a memory handle, without FIFLAG_UNCOMPRESS so that nothing
 // nests. The answer stays the compressed format with the data's ID as inner,
 // except for formats whose usual file is compressed (SVGZ, Gnumeric), which
-// answer what they are.
+// answer what they are, with no inner answer.
 #include "refine/decompress.h"
 
 #include <archive.h>
@@ -313,7 +313,8 @@ FIRefined FIRefineDecompress(const FIRefineInput& input) {
   zovfi_identify_handle(inner, input.flags & ~FIFLAG_UNCOMPRESS, &result);
   inner->close(inner);
   if (result.id == 0 || result.id == FIID_UNKNOWN) return {};
-  if (codec == FICodec::kGzip && result.id == fiid::kSvg) return {fiid::kSvgz, result.id, "refine:uncompress"};
-  if (result.id == fiid::kGnumeric) return {fiid::kGnumeric, result.id, "refine:uncompress"};
+  // A format of its own names the whole file; there is no inner answer to add.
+  if (codec == FICodec::kGzip && result.id == fiid::kSvg) return {fiid::kSvgz, 0, "refine:uncompress"};
+  if (result.id == fiid::kGnumeric) return {fiid::kGnumeric, 0, "refine:uncompress"};
   return {input.first, result.id, "refine:uncompress"};
 }

@@ -181,7 +181,7 @@ TEST(RefineFixtures, CompressedFilesNameWhatTheyHoldWithTheUncompressFlag) {
       {"files.tar.zst", FIID_ZSTD, FIID_ZSTD, fiid::kTar},
       {"files.tar.lz4", FIID_LZ4_FRAME, FIID_LZ4_FRAME, fiid::kTar},
       // Compressed SVG is a format of its own.
-      {"drawing.svgz", fiid::kGzip, fiid::kSvgz, fiid::kSvg},
+      {"drawing.svgz", fiid::kGzip, fiid::kSvgz, 0},
       // A cut stream gives what it holds as far as it goes.
       {"truncated.tar.gz", fiid::kGzip, fiid::kGzip, fiid::kTar},
       // 8 MiB of zeros: decoded up to the bound, and nothing is named.

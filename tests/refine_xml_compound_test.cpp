@@ -218,7 +218,7 @@ TEST(Decompress, AGzippedGnumericWorkbookAnswersWhatItIs) {
   zovfi_result r{};
   zovfi_identify_handle(handle, FIFLAG_EXTTEXT | FIFLAG_EXTENDED | FIFLAG_UNCOMPRESS, &r);
   EXPECT_EQ(r.id, fiid::kGnumeric);
-  EXPECT_EQ(r.inner, fiid::kGnumeric);
+  EXPECT_EQ(r.inner, 0);
   zovfi_identify_handle(handle, FIFLAG_EXTTEXT | FIFLAG_EXTENDED, &r);
   EXPECT_EQ(r.id, fiid::kGzip);
   handle->close(handle);
