@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "formats/container_ids.h"
 #include "refine/json_prefix.h"
@@ -26,22 +27,28 @@ constexpr size_t kMaxLines = 200;         // lines the line-based tests look at
 struct Text {
   string_view all;
   bool whole;
+  // The lines of the prefix, split once; a last line cut by the prefix is
+  // left out.
+  std::vector<string_view> lines;
 
-  // The lines of the prefix; a last line cut by the prefix is left out.
-  template <typename Fn>
-  void EachLine(Fn fn) const {
-    size_t at = 0, count = 0;
-    while (at < all.size() && count < kMaxLines) {
+  Text(string_view bytes, bool is_whole) : all(bytes), whole(is_whole) {
+    size_t at = 0;
+    while (at < all.size() && lines.size() < kMaxLines) {
       const size_t nl = all.find('\n', at);
-      if (nl == string_view::npos && !whole) return;
+      if (nl == string_view::npos && !whole) break;
       const size_t stop = nl == string_view::npos ? all.size() : nl;
       string_view line = all.substr(at, stop - at);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      ++count;
-      if (!fn(line)) return;
-      if (nl == string_view::npos) return;
+      lines.push_back(line);
+      if (nl == string_view::npos) break;
       at = nl + 1;
     }
+  }
+
+  template <typename Fn>
+  void EachLine(Fn fn) const {
+    for (string_view line : lines)
+      if (!fn(line)) return;
   }
   string_view FirstLine() const {
     const size_t nl = all.find('\n');
@@ -426,7 +433,7 @@ bool StartsWithMarkup(std::span<const uint8_t> bytes) {
 
 FormatId FITextKindOf(std::span<const uint8_t> bytes, bool whole) {
   if (StartsWithMarkup(bytes)) return FIXmlVocabularyOf(bytes);
-  const Text t{string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), whole};
+  const Text t(string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), whole);
   using Test = FormatId (*)(const Text&);
   // Definite markers first, then the kinds told by a pattern over lines.
   static constexpr Test kTests[] = {Script, Json,  Pem,      Calendar, Mail,   Encoded,  Diff,
@@ -472,7 +479,7 @@ FIRefined FIRefineUnicodeText(const FIRefineInput& input) {
 // PostScript kinds by the first line and the DSC comments that follow it.
 FIRefined FIRefinePostScript(const FIRefineInput& input) {
   const FIPrefix prefix = FIReadPrefix(input.handle, kFIPostScriptPrefixBytes);
-  const Text t{string_view(reinterpret_cast<const char*>(prefix.bytes.data()), prefix.bytes.size()), prefix.whole};
+  const Text t(string_view(reinterpret_cast<const char*>(prefix.bytes.data()), prefix.bytes.size()), prefix.whole);
   const string_view first = t.FirstLine();
   FormatId id = 0;
   if (first.starts_with("%!PS-AdobeFont-1") || first.starts_with("%!FontType1")) {
