@@ -132,13 +132,15 @@ TEST(CompoundBounds, TheWalkCountsWhatLibgsfWouldVisit) {
   EXPECT_EQ(m.directory_sectors, 4u);
 }
 
-// Loops and broken links: small, so kept as files. Each is walked once per
+// Loops, broken links and sectors of 64 bytes (found by the fuzz targets:
+// an entry of 128 bytes then spans two of them): small, so kept as files. Each is walked once per
 // entry, and none is taken as a readable document.
 TEST(CompoundBounds, LoopsAndBrokenLinks) {
   const char* const files[] = {
       "self-right-sibling.doc", "sibling-loop.doc",       "child-to-root.doc",
       "child-to-ancestor.doc",  "directory-chain-loop.doc",
-      "link-beyond-directory.doc",
+      "link-beyond-directory.doc", "sectors-smaller-than-an-entry.doc",
+      "sectors-smaller-than-an-entry-2.doc",
   };
   for (const char* name : files) {
     std::ifstream in(std::string(ZOVFI_SOURCE_DIR "/fuzz/regressions/compound_bounds/") + name,

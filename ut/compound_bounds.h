@@ -20,6 +20,7 @@ struct UTCompoundBytes {
 // Loading a directory at every limit at once takes libgsf tens of
 // milliseconds; its insertion of each entry into its storage's sorted list
 // is what costs most, hence the bound on pairs of entries in one storage.
+constexpr unsigned kCompoundMinSectorShift = 7;             // sectors hold an entry
 constexpr unsigned kCompoundMaxSectorShift = 16;            // sectors of 64 KB
 constexpr uint64_t kCompoundMaxFatEntries = uint64_t{1} << 22;  // 2 GB of 512-byte sectors
 constexpr uint32_t kCompoundMaxDirectorySlots = 1u << 15;   // entries the directory holds
