@@ -58,14 +58,18 @@ extern "C" const UTFormatInfo* UTFindFormat(uint16_t id) {
 }
 
 extern "C" const UTFormatInfo* UTNextFormat(const UTFormatInfo* after) {
-  bool take = after == nullptr;
+  // The blocks' ranges interleave (the built-in fallbacks lie above the
+  // extended IDs): the next entry is the lowest ID above after's.
+  const UTFormatInfo* next = nullptr;
   for (const FIFormatBlock* block : kBlocks) {
-    for (size_t i = 0; i < block->count; ++i) {
-      if (take) return &block->rows[i];
-      if (&block->rows[i] == after) take = true;
-    }
+    const UTFormatInfo* end = block->rows + block->count;
+    const UTFormatInfo* it =
+        after == nullptr ? block->rows
+                         : std::upper_bound(block->rows, end, after->id,
+                                            [](uint16_t key, const UTFormatInfo& f) { return key < f.id; });
+    if (it != end && (next == nullptr || it->id < next->id)) next = it;
   }
-  return nullptr;
+  return next;
 }
 
 extern "C" const UTFormatInfo* UTFindFormatByMime(const char* mime) {

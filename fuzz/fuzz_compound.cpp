@@ -36,12 +36,12 @@ void Drain(IOHandle* h) {
   }
   h->tell(h, &pos);
   for (int32_t at : {32, 0, 7, 1 << 20, 3}) {
-    if (h->seek(h, 0, at) == 0 && h->tell(h, &pos) == 0 && pos != static_cast<uint32_t>(at)) Fail();
+    if (h->seek(h, IOSEEK_SET, at) == 0 && h->tell(h, &pos) == 0 && pos != static_cast<uint32_t>(at)) Fail();
     if (h->read(h, buf, 100, &count) == 0 && count > 100) Fail();
   }
-  h->seek(h, 1, -2);
+  h->seek(h, IOSEEK_CUR, -2);
   h->read(h, buf, 2, &count);
-  h->seek(h, 2, -1);
+  h->seek(h, IOSEEK_END, -1);
   h->read(h, buf, 1, &count);
   h->getinfo(h, IOINFO_COMPOUND, nullptr);
   uint8_t info[256];

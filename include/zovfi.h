@@ -2,6 +2,7 @@
 #ifndef ZOVFI_H
 #define ZOVFI_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "zovut.h"
@@ -88,6 +89,54 @@ ZOVFI_API int zovfi_identify_candidates(IOHandle* handle, unsigned flags,
                                         void* user);
 /* Fills a result for an ID without identifying anything (basis "none"). */
 ZOVFI_API void zovfi_describe(FormatId id, zovfi_result* out);
+
+/* One-call identification of a path, a memory block or a descriptor. Each
+ * answers 0 with *out filled, or a negative errno value (-ENOENT, -EACCES,
+ * -EISDIR for a directory, -EINVAL for a FIFO, socket or device without
+ * FIFLAG_SPECIAL, or for a null argument) with errno set to the positive
+ * value and *out described as ID 0 (basis "none"). An empty file is no
+ * error: it is identified like any other. Every call is re-entrant and may
+ * run on any number of threads at once; none keeps state between calls.
+ * The old entry points and the process-wide option set are unchanged by
+ * these calls (the option set is read, never written).
+ *
+ * A path is looked at before it is opened: a directory, device, FIFO or
+ * socket is never opened without FIFLAG_SPECIAL. With it, a device, FIFO or
+ * socket is read once, up to 1 MiB, and identified from those bytes (a FIFO
+ * without a writer gives an empty answer at once; a reading waits as a read
+ * of the file does). */
+ZOVFI_API int zovfi_identify_path(const char* path, unsigned flags, zovfi_result* out);
+/* Identifies size bytes at data, which are only read and may be null when
+ * size is 0. name_or_null names them as a file name would (its extension
+ * may settle an answer). Positions are 32 bits wide: a block of 4 GiB or
+ * more is identified from its first 4 GiB - 1 bytes, as a file that large is. */
+ZOVFI_API int zovfi_identify_buffer(const void* data, size_t size, const char* name_or_null,
+                                    unsigned flags, zovfi_result* out);
+/* Identifies what an open descriptor reads; the caller keeps it. A regular
+ * file is identified whole, from its start, and the descriptor's position is
+ * not moved (Linux: the file is opened again, read-only, through
+ * /proc/self/fd). A pipe, FIFO, socket or device needs FIFLAG_SPECIAL; it is
+ * then read from where it stands, up to 1 MiB, which consumes those bytes.
+ * -EBADF for a descriptor that is not open. */
+ZOVFI_API int zovfi_identify_fd(int fd, unsigned flags, zovfi_result* out);
+/* The message for an error code of the calls above, negative or positive;
+ * static text, safe on any thread. */
+ZOVFI_API const char* zovfi_strerror(int code);
+
+/* The records of a table as text, in the notation users load (for listings
+ * and dumps). Tables: */
+#define ZOVFI_TABLE_BUILTIN 0u
+/* How many records the table holds; 0 for a table that is not there. */
+ZOVFI_API size_t zovfi_record_count(unsigned table);
+/* Writes the notation of record index (0-based, in table order) into buf
+ * (size bytes, NUL-terminated, cut to fit) and answers the length of the whole
+ * text, as snprintf does; 0 when there is no such record. */
+ZOVFI_API size_t zovfi_record_text(unsigned table, size_t index, char* buf, size_t size);
+/* The record's stable key ("builtin:195"), or null. */
+ZOVFI_API const char* zovfi_record_key(unsigned table, size_t index);
+/* The table's compiled bytes; *size receives their count (0 and null for a
+ * table that is not there). */
+ZOVFI_API const uint8_t* zovfi_table_bytes(unsigned table, size_t* size);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -DZOVFI_WERROR=ON >/dev/null
+python=()
+[ -x /usr/bin/python3 ] && python=(-DPython3_EXECUTABLE=/usr/bin/python3)  # as scripts/test.sh
+cmake -S "$root" -B "$root/build" -DZOVFI_WERROR=ON "${python[@]}" >/dev/null
 cmake --build "$root/build" -j "$(nproc)" --target zovfi_cli >/dev/null
+"$root/scripts/python_path.sh" "$root/build"
 exec "$root/build/zovfi" "$@"

@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 dir=build
 flags=(-DZOVFI_WERROR=ON)
+# The Python package is built for, and tested with, the interpreter Debian's
+# packages (pytest, dask) serve.
+[ -x /usr/bin/python3 ] && flags+=(-DPython3_EXECUTABLE=/usr/bin/python3)
 for arg in "$@"; do
   case "$arg" in
     --sanitize) dir+=-sanitize; flags+=(-DZOVFI_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
@@ -16,4 +19,5 @@ for arg in "$@"; do
 done
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
+if [ "$dir" = build ]; then ./scripts/python_path.sh "$dir"; fi
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"

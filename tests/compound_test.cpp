@@ -115,22 +115,22 @@ TEST(CompoundDoc, StreamsReadSeekAndTellLikeFiles) {
     EXPECT_EQ(ReadAll(s), *data);
     uint32_t pos = 0, n = 0;
     uint8_t b[4];
-    EXPECT_EQ(s->seek(s, 0, 10), 0);
+    EXPECT_EQ(s->seek(s, IOSEEK_SET, 10), 0);
     EXPECT_EQ(s->read(s, b, 4, &n), 0);
     EXPECT_EQ(n, 4u);
     EXPECT_EQ(std::vector<uint8_t>(b, b + 4),
               std::vector<uint8_t>(data->begin() + 10, data->begin() + 14));
-    EXPECT_EQ(s->seek(s, 1, -2), 0);
+    EXPECT_EQ(s->seek(s, IOSEEK_CUR, -2), 0);
     EXPECT_EQ(s->tell(s, &pos), 0);
     EXPECT_EQ(pos, 12u);
-    EXPECT_EQ(s->seek(s, 2, -1), 0);
+    EXPECT_EQ(s->seek(s, IOSEEK_END, -1), 0);
     EXPECT_EQ(s->read(s, b, 4, &n), 0);
     EXPECT_EQ(n, 1u);
     EXPECT_EQ(b[0], data->back());
-    EXPECT_EQ(s->seek(s, 0, 100000), 0) << "past the end, as a file allows";
+    EXPECT_EQ(s->seek(s, IOSEEK_SET, 100000), 0) << "past the end, as a file allows";
     EXPECT_EQ(s->read(s, b, 4, &n), 0);
     EXPECT_EQ(n, 0u);
-    EXPECT_NE(s->seek(s, 0, -1), 0);
+    EXPECT_NE(s->seek(s, IOSEEK_SET, -1), 0);
     EXPECT_NE(s->getinfo(s, IOINFO_COMPOUND, nullptr), 0) << "a stream is no document";
     s->close(s);
   }

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/catalogue.h"
+#include "formats/extended_ids.h"
 #include "formats/ids.h"
 #include "formats/mime_aliases.h"
 #include "sig/interpreter.h"
+#include "sig/extended_table.h"
 #include "sig/registry.h"
 #include "sig/table.h"
 #include "zovfi.h"
@@ -30,15 +33,15 @@ struct RecordEnd {
 
 // The operation that ends each record of the built table: the four bytes in
 // front of its FF E0 end marker, FF 08 id (an answer) or FF 0C id (a check).
-std::vector<RecordEnd> RecordEnds() {
+std::vector<RecordEnd> RecordEnds(const FISigTableView& table = FIBuiltinTable) {
   std::vector<RecordEnd> ends;
-  for (size_t at = 0, next; at < FIBuiltinTable.size; at = next) {
-    next = FISigNextRecordIn(FIBuiltinTable, at);
+  for (size_t at = 0, next; at < table.size; at = next) {
+    next = FISigNextRecordIn(table, at);
     // The last record is followed by FF E1, which FINextRecord does not step over.
-    const size_t end = next == FIBuiltinTable.size ? FIBuiltinTable.size - 2 : next;
+    const size_t end = next == table.size ? table.size - 2 : next;
     EXPECT_GE(end - at, 6u) << "record at " << at;
     if (end - at < 6) break;
-    const uint8_t* op = FIBuiltinTable.code + end - 6;
+    const uint8_t* op = table.code + end - 6;
     EXPECT_EQ(op[4], SIG_OP);
     EXPECT_EQ(op[5], SIG_END);
     EXPECT_EQ(op[0], SIG_OP) << "record at " << at;
@@ -58,6 +61,17 @@ std::set<uint16_t> AnswerableIds() {
   for (const FICheckEntry& c : FICheckRegistry)
     for (uint16_t id : c.answers)
       if (id != 0) ids.insert(id);
+  // The extended table's records and checks, and the driver's answer for an
+  // empty file.
+  ids.insert(FIID_EMPTY);
+  for (const FISigTableView* table : {&FIExtendedStrongTable(), &FIExtendedWeakTable()})
+    for (const RecordEnd& e : RecordEnds(*table))
+      if (!e.check) ids.insert(e.id);
+  for (const FICheckEntry& c : FIExtendedCheckRegistry)
+    for (uint16_t id : c.answers)
+      if (id != 0) ids.insert(id);
+  // The refiners' answers (their tests show them answered).
+  for (size_t i = 0; i < FIContainerFormats.count; ++i) ids.insert(FIContainerFormats.rows[i].id);
   return ids;
 }
 
@@ -72,8 +86,8 @@ bool IsToken(const char* s, size_t n) {
 
 // type/subtype, lower case, with one of the registered top-level types.
 bool IsMimeType(const char* mime) {
-  static const std::set<std::string> kTopLevel = {"application", "audio", "image", "message",
-                                                  "model",       "text",  "video"};
+  static const std::set<std::string> kTopLevel = {"application", "audio", "font", "image",
+                                                  "message",     "model", "text", "video"};
   const char* slash = std::strchr(mime, '/');
   if (slash == nullptr) return false;
   const std::string top(mime, slash);
@@ -298,6 +312,33 @@ const MimeException kNotInSharedMimeInfo[] = {
     {"image/x-cmx", "the established type of Corel CMX (Apache httpd's mime.types)"},
     {"image/x-dcx", "the established type of DCX images (PRONOM x-fmt/348, libmagic)"},
     {"image/x-gem", "the established type of GEM images (libmagic's magic files)"},
+    {"application/mp4", "IANA-registered (RFC 4337); shared-mime-info types only MP4 audio and video"},
+    {"application/tzif", "IANA-registered (RFC 8536); shared-mime-info has no time-zone data type"},
+    {"application/vnd.hp-pclxl", "IANA-registered; shared-mime-info has no PCL XL type"},
+    {"application/vnd.ms-fontobject", "IANA-registered; shared-mime-info has no Embedded OpenType type"},
+    {"application/wasm", "IANA-registered; shared-mime-info has no WebAssembly type"},
+    {"audio/eac3", "IANA-registered (RFC 4598); shared-mime-info has no E-AC-3 type"},
+    {"image/vnd.radiance", "IANA-registered; shared-mime-info has no Radiance HDR type"},
+    {"video/h264", "IANA-registered (RFC 6184); shared-mime-info has no H.264 stream type"},
+    {"video/h265", "IANA-registered (RFC 7798); shared-mime-info has no H.265 stream type"},
+    {"application/x-dmp", "libmagic's type of Windows minidumps"},
+    {"application/x-git", "libmagic's type of Git pack files"},
+    {"application/x-mach-binary", "libmagic's type of Mach-O files"},
+    {"application/x-ms-shortcut", "libmagic's type of Windows shortcuts"},
+    {"application/x-terminfo", "libmagic's type of compiled terminfo entries"},
+    {"application/x-terminfo2", "libmagic's type of terminfo entries with 32-bit numbers"},
+    {"audio/x-adx", "libmagic's type of CRI ADX audio"},
+    {"audio/x-w64", "libmagic's type of Wave64 audio"},
+    {"image/bpg", "libmagic's type of BPG images"},
+    {"image/x-portable-arbitrarymap", "libmagic's type of Netpbm PAM images"},
+    {"image/x-qoi", "libmagic's type of QOI images"},
+    {"application/tei+xml", "IANA-registered (RFC 6129); shared-mime-info has no TEI type"},
+    {"application/dita+xml", "IANA-registered; shared-mime-info has no DITA type"},
+    {"application/x-plist", "the established type of Apple XML property lists"},
+    {"model/vnd.collada+xml", "IANA-registered; shared-mime-info has no COLLADA type"},
+    {"model/x3d+xml", "IANA-registered; shared-mime-info has no X3D type"},
+    {"application/vnd.recordare.musicxml+xml", "IANA-registered; shared-mime-info has no MusicXML type"},
+    {"application/x-ndjson", "the established type of newline-delimited JSON"},
 };
 
 TEST(FormatMime, EveryTypeIsCanonicalInSharedMimeInfoOrListedWithItsReason) {
@@ -464,7 +505,9 @@ TEST(FormatLookup, EveryEntryIsFoundByItsLabelAndItsTypeByItsMime) {
     const UTFormatInfo* by_mime = UTFindFormatByMime(f->mime);
     ASSERT_NE(by_mime, nullptr) << f->mime;
     EXPECT_STREQ(by_mime->mime, f->mime);
-    if (std::strcmp(f->mime, "application/octet-stream") != 0) { EXPECT_LE(by_mime->id, f->id) << f->mime; }
+    // Where IDs share a type, the built-in one comes first, then the lowest.
+    const bool same_block = (by_mime->id >= 2000 && by_mime->id < 4000) == (f->id >= 2000 && f->id < 4000);
+    if (std::strcmp(f->mime, "application/octet-stream") != 0 && same_block) { EXPECT_LE(by_mime->id, f->id) << f->mime; }
   }
   for (const char* miss : {"PNG", "png ", "", "doc", "word97"}) EXPECT_EQ(UTFindFormatByLabel(miss), nullptr) << miss;
   EXPECT_EQ(UTFindFormatByLabel(nullptr), nullptr);

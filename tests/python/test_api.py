@@ -1,0 +1,159 @@
+"""The zovfi package: its calls, its errors, and its answers against the
+command-line tool's on the same files."""
+
+import errno
+import io
+import os
+import pathlib
+import threading
+
+import pytest
+
+import zovfi
+from conftest import SAMPLES, same_answer, system_files, tool_answers
+
+PNG = SAMPLES["image.png"]
+
+
+def test_python_magic_shape(samples):
+    assert zovfi.from_file(samples["image.png"]) == "PNG image"
+    assert zovfi.from_file(samples["image.png"], mime=True) == "image/png"
+    assert zovfi.from_buffer(PNG) == "PNG image"
+    assert zovfi.from_buffer(PNG, mime=True) == "image/png"
+    assert zovfi.from_file("/usr/share/common-licenses/GPL-3") == "Plain text"
+    assert zovfi.from_file(samples["notes.txt"], text=False) == zovfi.describe(zovfi.ID_UNKNOWN).name
+
+
+def test_identify_takes_paths_bytes_and_file_objects(samples):
+    path = samples["image.png"]
+    expected = zovfi.identify(path)
+    assert expected.id == 1574 and expected.mime == "image/png" and "png" in expected.extensions
+    assert isinstance(expected.extensions, tuple)
+    with pytest.raises(dataclasses_frozen_error()):
+        expected.id = 1  # frozen
+    answers = {
+        "pathlib": zovfi.identify(pathlib.Path(path)),
+        "bytes": zovfi.identify(PNG, name=path),
+        "bytearray": zovfi.identify(bytearray(PNG), name=path),
+        "memoryview": zovfi.identify(memoryview(PNG), name=path),
+        "BytesIO": zovfi.identify(io.BytesIO(PNG)),
+    }
+    with open(path, "rb") as f:
+        f.seek(5)
+        answers["file object"] = zovfi.identify(f)
+        assert f.tell() == 5, "a regular file's position must not move"
+        answers["descriptor"] = zovfi.identify(f.fileno())
+    for how, answer in answers.items():
+        assert answer == expected, how
+    text = zovfi.identify(samples["notes.txt"])
+    assert text.id == zovfi.ID_TEXT and text.basis == "text"
+    assert zovfi.identify(samples["notes.txt"], extended=False).encoding is None
+    with pytest.raises(TypeError):
+        zovfi.identify(3.5)
+    with pytest.raises(TypeError):
+        zovfi.identify(PNG, colour=True)  # no such flag
+
+
+def dataclasses_frozen_error():
+    import dataclasses
+    return dataclasses.FrozenInstanceError
+
+
+def test_errors_raise_the_matching_oserror(tmp_path):
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    cases = [
+        (tmp_path / "missing", FileNotFoundError, errno.ENOENT),
+        (tmp_path, IsADirectoryError, errno.EISDIR),
+        (fifo, OSError, errno.EINVAL),
+        ("/dev/null", OSError, errno.EINVAL),
+    ]
+    for path, kind, code in cases:
+        for call in (zovfi.identify, zovfi.from_file):
+            with pytest.raises(kind) as raised:
+                call(path)
+            assert raised.value.errno == code, path
+            assert raised.value.filename == os.fspath(path)
+    if os.geteuid() != 0:
+        locked = tmp_path / "locked"
+        locked.write_bytes(b"x")
+        locked.chmod(0)
+        with pytest.raises(PermissionError):
+            zovfi.from_file(locked)
+    read_end, write_end = os.pipe()
+    os.close(write_end)
+    with pytest.raises(OSError) as raised:
+        zovfi.identify(read_end)
+    assert raised.value.errno == errno.EINVAL
+    os.close(read_end)
+    with pytest.raises(NotImplementedError, match="zovfi_load_records"):
+        zovfi.load_records(tmp_path / "records")
+
+
+def test_special_files_are_read_only_when_asked_and_the_gil_is_released(tmp_path):
+    # A reader of a FIFO waits for its writer. The writer runs on this
+    # thread, in Python, while the identification waits: it can only write
+    # if the identification let go of the GIL.
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    holder = os.open(fifo, os.O_RDWR)  # a writer, so the read waits for data
+    answer = {}
+    started = threading.Event()
+
+    def identify():
+        started.set()
+        answer["result"] = zovfi.identify(fifo, special=True)
+
+    thread = threading.Thread(target=identify, daemon=True)
+    thread.start()
+    started.wait()
+    writer = os.open(fifo, os.O_WRONLY)
+    os.write(writer, PNG)
+    os.close(writer)
+    os.close(holder)
+    thread.join(120)
+    assert not thread.is_alive(), "the identification held the GIL while it waited"
+    assert answer["result"].id == 1574
+    assert zovfi.identify("/dev/zero", special=True).id != 0
+
+
+def test_formats_is_the_catalogue():
+    catalogue = zovfi.formats()
+    ids = [f.id for f in catalogue]
+    assert ids == sorted(set(ids)) and len(ids) > 300
+    by_id = {f.id: f for f in catalogue}
+    assert by_id[1574].mime == "image/png" and "png" in by_id[1574].extensions
+    assert by_id[zovfi.ID_TEXT].name == zovfi.describe(zovfi.ID_TEXT).name
+
+
+def test_threads_identify_side_by_side_as_alone(samples):
+    paths = list(samples.values()) + system_files(100)
+    alone = [zovfi.identify(p) for p in paths]
+    results = [None] * 4
+
+    def run(k):
+        results[k] = [zovfi.identify(p) for p in (paths[k:] + paths[:k])]
+
+    threads = [threading.Thread(target=run, args=(k,)) for k in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for k in range(4):
+        assert results[k] == alone[k:] + alone[:k]
+
+
+@pytest.mark.parametrize("options,flags", [((), {}), (("--no-text",), {"text": False})])
+def test_answers_match_the_tool(samples, tmp_path, options, flags):
+    paths = list(samples.values()) + system_files(300) + [str(tmp_path / "missing")]
+    theirs = tool_answers(paths, *options)
+    differ = []
+    for path in paths:
+        try:
+            ours = zovfi.as_json(path, zovfi.identify(path, **flags))
+        except OSError as error:
+            ours = zovfi.as_json(path, error=error)
+        if not same_answer(ours, theirs[path]):
+            differ.append((path, ours, theirs[path]))
+    assert not differ, differ[:5]
+    assert len([p for p in paths if os.path.isfile(p)]) > 200
