@@ -56,22 +56,6 @@ bool OpensAsCompound(const std::vector<uint8_t>& bytes) {
   return in_memory;
 }
 
-// n storages in the root, each holding per streams; all chains of siblings.
-std::vector<RawEntry> StoragesOfStreams(size_t n, size_t per) {
-  std::vector<RawEntry> e(1 + n * (per + 1));
-  e[0] = RawEntry{"Root Entry", kRawRoot, kRawNoEntry, kRawNoEntry, n > 0 ? 1u : kRawNoEntry};
-  for (size_t s = 0; s < n; ++s) {
-    const uint32_t at = static_cast<uint32_t>(1 + s * (per + 1));
-    e[at] = RawEntry{RawName(at), kRawStorage, kRawNoEntry,
-                     s + 1 < n ? at + static_cast<uint32_t>(per + 1) : kRawNoEntry,
-                     per > 0 ? at + 1 : kRawNoEntry};
-    for (size_t i = 1; i <= per; ++i)
-      e[at + i] = RawEntry{RawName(at + i), kRawStream, kRawNoEntry,
-                           i < per ? static_cast<uint32_t>(at + i + 1) : kRawNoEntry};
-  }
-  return e;
-}
-
 // The largest storage the sibling-pair limit lets through: n (n - 1) / 2 pairs.
 constexpr size_t kLargestStorage = 1448;
 static_assert(kLargestStorage * (kLargestStorage - 1) / 2 <= kCompoundMaxSiblingPairs);
@@ -103,7 +87,8 @@ TEST(CompoundBounds, DirectoryShapesAnswerWithinTheLimits) {
        kCompoundMaxNesting + 2},
       {"5000 nested storages", [] { return NestedStorages(5000); }, 9, false,
        kCompoundMaxNesting + 2},
-      {"900 storages of 35 streams", [] { return StoragesOfStreams(900, 35); }, 9, true, 32401},
+      {"450 storages of 35 streams", [] { return StoragesOfStreams(450, 35); }, 9, true, 16201},
+      {"460 storages of 35 streams", [] { return StoragesOfStreams(460, 35); }, 9, false, 0},
   };
   for (const ShapeCase& c : cases) {
     const RawDoc doc = WriteRawCompound(c.entries(), c.sector_shift);
