@@ -5,8 +5,8 @@
     'PNG image'
     >>> zovfi.from_buffer(b"%PDF-1.7\\n", mime=True)
     'application/pdf'
-    >>> zovfi.identify("photo.png").puid
-    'fmt/11'
+    >>> zovfi.identify("photo.png").basis
+    'builtin:195'
 
 Every call identifies with the extended table and the text test unless told
 otherwise (``extended=False``, ``text=False``), as the command-line tool does.
