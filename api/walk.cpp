@@ -6,15 +6,23 @@
 #include <cstring>
 
 #include "sig/gate.h"
-#include "sig/notation.h"
-#include "sig/table.h"
 
 namespace {
 
 class TableWalk {
  public:
-  TableWalk(FIReader* reader, const FISigContext& context, const FIIdOptions& options)
-      : reader_(reader), context_(context), options_(options) {}
+  TableWalk(const FISigTableView& table, FIReader* reader, const FISigContext& context,
+            const FIIdOptions& options)
+      : code_(table.code),
+        starts_(table.starts),
+        gates_(table.gates),
+        details_(table.details),
+        runs_(table.runs),
+        keys_(table.keys),
+        count_(table.count),
+        reader_(reader),
+        context_(context),
+        options_(options) {}
 
   FIMatch Run() {
     for (size_t i = 0; i < count_ && !done_; ++i) {
@@ -65,12 +73,12 @@ class TableWalk {
       check = detail.check_id;
       answer = detail.check(reader_);
     } else {
-      const size_t at = SigRecordStarts[i], next = SigRecordStarts[i + 1];
-      answer = FISigRun(SigTable + at, next - at, reader_, context_, &check);
+      const size_t at = starts_[i], next = starts_[i + 1];
+      answer = FISigRun(code_ + at, next - at, reader_, context_, &check);
     }
     if (answer == 0) return;
     FIMatch match{static_cast<int>(i + 1), check, answer};
-    match.key = SigRecordKeys[i].text;
+    match.key = keys_[i].text;
     if (first_.record == 0) first_ = match;
     if (options_.candidate == nullptr) {
       done_ = true;
@@ -108,10 +116,13 @@ class TableWalk {
 
   // The tables, held here so that the loop need not load them again after
   // every call it makes.
-  const FISigGate* const gates_ = SigRecordGates;
-  const FISigGateDetail* const details_ = SigRecordGateDetails;
-  const FISigGateRun* const runs_ = SigGateRuns;
-  const size_t count_ = SigRecordCount;
+  const uint8_t* const code_;
+  const uint32_t* const starts_;
+  const FISigGate* const gates_;
+  const FISigGateDetail* const details_;
+  const FISigGateRun* const runs_;
+  const FISigKey* const keys_;
+  const size_t count_;
   FIReader* reader_;
   const FISigContext& context_;
   const FIIdOptions& options_;
@@ -121,6 +132,7 @@ class TableWalk {
 
 }  // namespace
 
-FIMatch FIWalkTable(FIReader* reader, const FISigContext& context, const FIIdOptions& options) {
-  return TableWalk(reader, context, options).Run();
+FIMatch FIWalkTable(const FISigTableView& table, FIReader* reader, const FISigContext& context,
+                    const FIIdOptions& options) {
+  return TableWalk(table, reader, context, options).Run();
 }

@@ -53,9 +53,9 @@ std::vector<CorpusFile> BuildCorpus(const std::vector<std::string>& roots, size_
   }
   fs::create_directories(sample_dir);
   int number = 1;
-  for (size_t at = 0, next; at < SigTableSize; at = next, ++number) {
-    next = FINextRecord(at);
-    RecordSample s = SynthesizeRecord(SigTable + at, next - at);
+  for (size_t at = 0, next; at < FIBuiltinTable.size; at = next, ++number) {
+    next = FISigNextRecordIn(FIBuiltinTable, at);
+    RecordSample s = SynthesizeRecord(FIBuiltinTable.code + at, next - at);
     // Compound documents cannot be written as plain files; checks have no fixed pattern.
     if (s.compound || s.answer == 0 || s.data.empty()) continue;
     CorpusFile f;

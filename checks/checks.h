@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "formats/ids.h"
 #include "reader/reader.h"
 
 using FICheckFn = FormatId (*)(FIReader* reader);

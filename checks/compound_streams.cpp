@@ -40,16 +40,16 @@ struct StreamProbe {
 };
 
 const StreamProbe StreamProbeTable[] = {
-    {"PP40", 1538, kStream, FollowUp::None},
-    {"PP97_DUALSTORAGE", 1592, kStorage, FollowUp::None},
-    {"PowerPoint Document", 1543, kStream, FollowUp::FirstWord},
-    {"WordDocument", 1082, kStream, FollowUp::WordHeader},
-    {"NOVELL_MAIN", 1433, kStream, FollowUp::None},
-    {"PerfectOffice_MAIN", 1555, kStream, FollowUp::OfficeHeader},
-    {"Book", 1424, kStream, FollowUp::None},
-    {"BOOK", 1424, kStream, FollowUp::None},
-    {"Workbook", 1446, kStream, FollowUp::Workbook},
-    {"NativeContent_MAIN", 1445, kStream, FollowUp::NativeHeader},
+    {"PP40", kFmtPowerPoint4Stream, kStream, FollowUp::None},
+    {"PP97_DUALSTORAGE", kFmtPowerPointDual, kStorage, FollowUp::None},
+    {"PowerPoint Document", kFmtPowerPoint95, kStream, FollowUp::FirstWord},
+    {"WordDocument", kFmtWord6, kStream, FollowUp::WordHeader},
+    {"NOVELL_MAIN", kFmtQuattroNovell, kStream, FollowUp::None},
+    {"PerfectOffice_MAIN", kFmtWpPresentations7, kStream, FollowUp::OfficeHeader},
+    {"Book", kFmtExcel5, kStream, FollowUp::None},
+    {"BOOK", kFmtExcel5, kStream, FollowUp::None},
+    {"Workbook", kFmtExcel2000, kStream, FollowUp::Workbook},
+    {"NativeContent_MAIN", kFmtQuattro9, kStream, FollowUp::NativeHeader},
 };
 
 enum class HandOver { None, SummaryInfo, Workbook };
@@ -73,7 +73,7 @@ FormatId ProbeStream(const StreamProbe& entry, FIReader* r, HandOver* hand_over)
     case FollowUp::FirstWord: {
       int32_t word = r ? FIReadWordLE(r) : -1;
       if (word < 0) return 0;
-      return word == 3 ? 1543 : 1600;
+      return word == 3 ? kFmtPowerPoint95 : kFmtPowerPointStream;
     }
     case FollowUp::WordHeader: {
       uint32_t magic;
@@ -82,18 +82,18 @@ FormatId ProbeStream(const StreamProbe& entry, FIReader* r, HandOver* hand_over)
         *hand_over = HandOver::SummaryInfo;
         return 0;
       }
-      return 1082;
+      return kFmtWord6;
     }
     case FollowUp::OfficeHeader: {
       uint32_t head;
       if (r == nullptr || FIReadDWordBE(r, &head) != 0) return 0;
       int32_t word = FIReadWordLE(r);
       if (word < 0) return 0;
-      return head == 0x00000200 && word == 0x1007 ? 1444 : 1555;
+      return head == 0x00000200 && word == 0x1007 ? kFmtQuattro7 : kFmtWpPresentations7;
     }
     case FollowUp::NativeHeader:
       // The same demand as check 1445, so that both routes agree.
-      return r != nullptr && NativeHeader(r) ? 1445 : 0;
+      return r != nullptr && NativeHeader(r) ? kFmtQuattro9 : 0;
     case FollowUp::Workbook:
       *hand_over = HandOver::Workbook;
       return 0;
@@ -105,7 +105,7 @@ FormatId ProbeStream(const StreamProbe& entry, FIReader* r, HandOver* hand_over)
 
 bool ReadsStream(FollowUp f) { return f != FollowUp::None && f != FollowUp::Workbook; }
 
-constexpr FormatId kSummaryPlain = 1146, kSummaryEight = 1126;
+constexpr FormatId kSummaryPlain = kFmtWord97To2003, kSummaryEight = kFmtWord97;
 
 // Reads the summary information property set: 1126 when the application
 // name has "8.0" at its characters 15 to 17 or a read fails, else 1146.
@@ -113,16 +113,16 @@ FormatId SummaryResult(FIReader* r) {
   uint32_t order, section, size, count;
   if (r == nullptr || FIReadDWordLE(r, &order) != 0) return kSummaryEight;
   if (order != 0x0000FFFE) return kSummaryPlain;  // byte-order mark FE FF, format 0
-  FIReaderSeek(r, 44, 0);
+  FIReaderSeek(r, 44, FI_SEEK_SET);
   if (FIReadDWordLE(r, &section) != 0) return kSummaryEight;
-  FIReaderSeek(r, static_cast<int32_t>(section), 0);
+  FIReaderSeek(r, static_cast<int32_t>(section), FI_SEEK_SET);
   if (FIReadDWordLE(r, &size) != 0 || FIReadDWordLE(r, &count) != 0) return kSummaryEight;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t property, offset;
     if (FIReadDWordLE(r, &property) != 0 || FIReadDWordLE(r, &offset) != 0) return kSummaryEight;
     if (property != 18) continue;
     // The application name: past its type and length to its character 15.
-    FIReaderSeek(r, static_cast<int32_t>(section + offset + 23), 0);
+    FIReaderSeek(r, static_cast<int32_t>(section + offset + 23), FI_SEEK_SET);
     int16_t a = FIGetByte(r);
     int16_t b = FIGetByte(r);
     int16_t c = FIGetByte(r);
@@ -171,7 +171,7 @@ FormatId FICheckSummaryInfo(FIReader* reader) {
 }
 
 FormatId FICheckWorkbook(FIReader* reader) {
-  constexpr FormatId kOlder = 1438;
+  constexpr FormatId kOlder = kFmtExcel97;
   IOHandle* root = FIReaderHandle(reader);
   if (!IsCompound(root)) return kOlder;
   IOHandle* sub = OpenSub(root, kStream, "Workbook");
@@ -179,9 +179,9 @@ FormatId FICheckWorkbook(FIReader* reader) {
   FIReader* r = FIReaderCreate(sub);
   FormatId result = kOlder;
   if (r != nullptr) {
-    FIReaderSeek(r, 10, 0);
+    FIReaderSeek(r, 10, FI_SEEK_SET);
     int32_t value = FIReadWordLE(r);
-    if (value >= 0 && value != 1996) result = 1446;
+    if (value >= 0 && value != 1996) result = kFmtExcel2000;
   }
   FIReaderDestroy(r);
   CloseSub(sub);
@@ -194,7 +194,7 @@ FormatId FICheckNativeContent(FIReader* reader) {
   IOHandle* sub = OpenSub(root, kStream, "NativeContent_MAIN");
   if (sub == nullptr) return 0;
   FIReader* r = FIReaderCreate(sub);
-  FormatId result = r != nullptr && NativeHeader(r) ? 1445 : 0;
+  FormatId result = r != nullptr && NativeHeader(r) ? kFmtQuattro9 : 0;
   FIReaderDestroy(r);
   CloseSub(sub);
   return result;

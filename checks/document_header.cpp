@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr FormatId kWordProOld = 1108, kWordProNew = 1145;
+constexpr FormatId kWordProOld = kFmtWordPro, kWordProNew = kFmtWordProNewer;
 constexpr int32_t kWordProLimit = 10;
 
 FormatId WordProByVersion(int32_t version) {
@@ -25,23 +25,23 @@ IOHandle* OpenView(IOHandle* parent, uint32_t kind, void* spec) {
 // The compressed variant: the version lies at offset 32 of the data that
 // follow the 16-byte header, decoded.
 FormatId WordProCompressed(FIReader* reader) {
-  FIReaderSeek(reader, 0, 2);
+  FIReaderSeek(reader, 0, FI_SEEK_END);
   uint32_t length = FIReaderTell(reader);
-  if (FIReaderSeek(reader, 16, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 16, FI_SEEK_SET) != 0) return 0;
 
   IOHandle* file = FIReaderHandle(reader);
   IORangeSpec range_spec{file, 16, length};
   IOHandle* range = OpenView(file, IOSUB_RANGE, &range_spec);
-  if (range == nullptr) return FIID_UNKNOWN;
+  if (range == nullptr) return kFmtUnknown;
   IODecodeSpec decode_spec{range, 0, IODECODE_IMPLODE, {0, 0, 0}};
   IOHandle* view = OpenView(range, IOSUB_DECODE, &decode_spec);
   if (view == nullptr) {
     range->close(range);
-    return FIID_UNKNOWN;
+    return kFmtUnknown;
   }
   uint8_t version[2] = {};
   uint32_t count = 0;
-  view->seek(view, 0, 32);
+  view->seek(view, IOSEEK_SET, 32);
   bool read = view->read(view, version, 2, &count) == 0 && count == 2;
   view->close(view);
   range->close(range);
@@ -59,20 +59,20 @@ constexpr int kMailColumns = 1000;
 }  // namespace
 
 FormatId FICheckWordPro(FIReader* reader) {
-  if (FIReaderSeek(reader, 7, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 7, FI_SEEK_SET) != 0) return 0;
   int16_t a = FIGetByte(reader);
   int16_t b = FIGetByte(reader);
   if (a == 0x0D && b == 0xFB) return WordProCompressed(reader);
-  if (FIReaderSeek(reader, 48, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 48, FI_SEEK_SET) != 0) return 0;
   int16_t version = FIGetByte(reader);
   return WordProByVersion(version < 0 ? 0xFFFF : version);
 }
 
 FormatId FICheckMailHeaders(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   int headers = 0;
   for (int line = 0; line < kMailLines; ++line) {
-    if (headers >= 2) return 1132;
+    if (headers >= 2) return kFmtMail;
     int column = 0;
     for (;;) {
       int16_t c = FIGetByte(reader);
@@ -120,11 +120,11 @@ FormatId FICheckMailHeaders(FIReader* reader) {
       if (column >= kMailColumns) break;  // a long line goes on as a new one
     }
   }
-  return headers == 2 ? 1132 : 0;
+  return headers == 2 ? kFmtMail : 0;
 }
 
 FormatId FICheckTypedRecords(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   unsigned seen = 0;
   for (int i = 0; i < 3; ++i) {
     int32_t tag = FIReadWordLE(reader);
@@ -134,8 +134,8 @@ FormatId FICheckTypedRecords(FIReader* reader) {
     int type = (tag >> 8) & 0x7F;
     if (type < 8 || type > 10) return 0;
     seen |= 1u << type;
-    FIReaderSeek(reader, length * 2, 1);
+    FIReaderSeek(reader, length * 2, FI_SEEK_CUR);
   }
   constexpr unsigned kAll = 1u << 8 | 1u << 9 | 1u << 10;
-  return seen == kAll ? 1601 : 0;
+  return seen == kAll ? kFmtTypedRecords : 0;
 }

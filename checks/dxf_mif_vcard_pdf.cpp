@@ -57,7 +57,7 @@ int16_t SkipBlanks(FIReader* reader) {
 }  // namespace
 
 FormatId FICheckDxfText(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   int16_t c;
   do c = FIGetByte(reader);
   while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
@@ -70,7 +70,7 @@ FormatId FICheckDxfText(FIReader* reader) {
     if (!ParseGroupCode(line, &code)) return 0;
     if (code == 0) {
       FIReadLine(line, kLineLimit, reader);  // a value cut off by the end still counts
-      return IsSectionWord(line) ? 1544 : 0;
+      return IsSectionWord(line) ? kFmtDxf : 0;
     }
     if (code != 999) return 0;
     // A comment line, then the next group code.
@@ -81,12 +81,12 @@ FormatId FICheckDxfText(FIReader* reader) {
 
 FormatId FICheckMifVersion(FIReader* reader) {
   // The record has matched "<MIFFile"; the reader stands after it.
-  static const FormatId kPlain[] = {1129, 1130, 1131, 1166};
-  static const FormatId kJp[] = {1135, 1136, 1137, 1167};
+  static const FormatId kPlain[] = {kFmtMif3, kFmtMif4, kFmtMif5, kFmtMif6};
+  static const FormatId kJp[] = {kFmtMif3Jp, kFmtMif4Jp, kFmtMif5Jp, kFmtMif6Jp};
   bool jp = false;
   int16_t c = FIGetByte(reader);
   for (;;) {
-    if (c < 0 || c == '\r' || c == '\n' || c == '#' || c == '>') return 1168;
+    if (c < 0 || c == '\r' || c == '\n' || c == '#' || c == '>') return kFmtMif;
     if (c >= '3' && c <= '6') return (jp ? kJp : kPlain)[c - '3'];
     if (c == 'J' || c == 'j') {
       c = FIGetByte(reader);
@@ -101,15 +101,15 @@ FormatId FICheckMifVersion(FIReader* reader) {
 }
 
 FormatId FICheckVCard(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   if (!SpellsUpper(reader, "BEGIN")) return 0;
   if (SkipBlanks(reader) != ':') return 0;
   if (Upper(SkipBlanks(reader)) != 'V') return 0;
-  return SpellsUpper(reader, "CARD") ? 1141 : 0;
+  return SpellsUpper(reader, "CARD") ? kFmtVCard : 0;
 }
 
 FormatId FICheckPdfHeader(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   static const char kRest[] = "PDF-";
   for (int32_t counted = 0; counted < 1024;) {
     // Bytes before the next "%" only count; pass over them in the window.
@@ -132,13 +132,13 @@ FormatId FICheckPdfHeader(FIReader* reader) {
       // this "%", where the seek below would put it back.
       if (std::memcmp(next, kRest, sizeof kRest - 1) != 0) continue;
       FIReaderConsume(reader, sizeof kRest - 1);
-      return 1557;
+      return kFmtPdf;
     }
     size_t i = 0;
     while (i < sizeof kRest - 1 && FIGetByte(reader) == kRest[i]) ++i;
-    if (i == sizeof kRest - 1) return 1557;
+    if (i == sizeof kRest - 1) return kFmtPdf;
     // Resume just after this "%", so that an overlapping candidate is seen.
-    if (FIReaderSeek(reader, counted, 0) != 0) return 0;
+    if (FIReaderSeek(reader, counted, FI_SEEK_SET) != 0) return 0;
   }
   return 0;
 }

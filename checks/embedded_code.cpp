@@ -148,7 +148,7 @@ size_t FindActing(const uint8_t* s, size_t n) {
 }  // namespace
 
 FormatId FICheckCodeVote(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   int16_t cur = FIGetByte(reader);
   int16_t prev = 0, prev2 = 0;
   int16_t countdown = cur == -1 ? 0 : kExamined;
@@ -199,7 +199,7 @@ FormatId FICheckCodeVote(FIReader* reader) {
         countdown = 1;
       } else if (IsCommand(word)) {
         ++commands;  // its two letters stay consumed
-      } else if (FIReaderSeek(reader, -2, 1) != 0) {
+      } else if (FIReaderSeek(reader, -2, FI_SEEK_CUR) != 0) {
         countdown = 1;
       }
     }
@@ -210,8 +210,8 @@ FormatId FICheckCodeVote(FIReader* reader) {
     --countdown;
   }
 
-  if (plus > 31 && plus >= lines && plus >= commands) return 1034;
-  if (lines > 2 && lines >= plus && lines >= commands) return 1022;
-  if (first_nonzero && commands > 2 && commands >= plus && commands >= lines) return 1033;
+  if (plus > 31 && plus >= lines && plus >= commands) return kFmtPlusCodeDoc;
+  if (lines > 2 && lines >= plus && lines >= commands) return kFmtLineCodeDoc;
+  if (first_nonzero && commands > 2 && commands >= plus && commands >= lines) return kFmtXyWrite;
   return 0;
 }

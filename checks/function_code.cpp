@@ -261,7 +261,7 @@ Step SearchForm(Scan& sc, const Row& row, int16_t code) {
     sc.score += 2;
   } else if (b >= kFirstCode) {
     // A code byte: step back so that the main scan handles it next.
-    if (FIReaderSeek(r, -1, 1) != 0) return Step::Fail;
+    if (FIReaderSeek(r, -1, FI_SEEK_CUR) != 0) return Step::Fail;
   }
   return Step::Go;
 }
@@ -399,15 +399,15 @@ int16_t FICheckFramedPacket(FIReader* reader) {
   uint32_t at = FIReaderTell(reader);
   uint32_t n = 0, again = 0;
   if (ReadLength(reader, &n) && n > 0 && n < kPacketLimit &&
-      FIReaderSeek(reader, static_cast<int32_t>(n), 1) == 0 && ReadLength(reader, &again) &&
+      FIReaderSeek(reader, static_cast<int32_t>(n), FI_SEEK_CUR) == 0 && ReadLength(reader, &again) &&
       again == n)
     return 1;
-  FIReaderSeek(reader, static_cast<int32_t>(at), 0);
+  FIReaderSeek(reader, static_cast<int32_t>(at), FI_SEEK_SET);
   return 0;
 }
 
 FormatId FICheckFunctionCodes(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   Scan sc{reader};
   do {
     // Bytes below the first code only add a unit each: take a run of them
@@ -435,7 +435,7 @@ FormatId FICheckFunctionCodes(FIReader* reader) {
   } while (sc.units < kUnitLimit);
 
   if (sc.score < kEnough) return 0;
-  if (sc.l && !sc.s) return 1035;
+  if (sc.l && !sc.s) return kFmtWordPerfectMac1;
   if (sc.s && sc.l) return 0;
-  return 1023;
+  return kFmtWordPerfect42;
 }

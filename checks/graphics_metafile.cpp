@@ -31,7 +31,7 @@ bool Allowed(int cls, int id) {
 }  // namespace
 
 FormatId FICheckMetafileElements(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   int16_t h1 = FIGetByte(reader);
   int16_t h2 = FIGetByte(reader);
   if (h1 != 0 || (h2 & 0xE0) != 0x20) return 0;  // class 0, id 1: begin metafile
@@ -67,9 +67,9 @@ FormatId FICheckMetafileElements(FIReader* reader) {
     if (cls == 1 && id == 1) {  // metafile version
       int16_t a = FIGetByte(reader);
       int16_t b = FIGetByte(reader);
-      return (a == 0 && b >= 1 && b <= 3) ? 1528 : 0;
+      return (a == 0 && b >= 1 && b <= 3) ? kFmtCgm : 0;
     }
-    if (cls == 0 && id == 3) return 1528;  // begin picture
+    if (cls == 0 && id == 3) return kFmtCgm;  // begin picture
     if (!Allowed(cls, id)) return 0;
     len = static_cast<uint16_t>(h2 & 0x1F);
     if (len == 31) {

@@ -8,7 +8,7 @@ namespace {
 // Seeks to offset and reads a little-endian word; -1 on a refused seek or
 // when the data ends inside the word.
 int32_t WordAt(FIReader* reader, int32_t offset) {
-  if (FIReaderSeek(reader, offset, 0) != 0) return -1;
+  if (FIReaderSeek(reader, offset, FI_SEEK_SET) != 0) return -1;
   return FIReadWordLE(reader);
 }
 
@@ -29,7 +29,7 @@ FormatId FICheckHeaderChecksum(FIReader* reader) {
   // different parity it never meets the end: the loop would only stop at the
   // end of the data, with no match.
   if ((pos ^ end) & 1) return 0;
-  if (FIReaderSeek(reader, pos, 0) != 0) return 0;
+  if (FIReaderSeek(reader, pos, FI_SEEK_SET) != 0) return 0;
 
   uint32_t sum = 0;
   while (pos != end) {
@@ -39,11 +39,11 @@ FormatId FICheckHeaderChecksum(FIReader* reader) {
     pos = static_cast<uint16_t>(pos + 2);
   }
   // 65536 - (sum mod 65536) is not reduced again: a zero sum never matches.
-  return static_cast<uint32_t>(stored) == 65536 - (sum % 65536) ? 1010 : 0;
+  return static_cast<uint32_t>(stored) == 65536 - (sum % 65536) ? kFmtChecksumSuiteDoc : 0;
 }
 
 FormatId FICheckPageDirectory(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   for (int i = 0; i < 3; ++i)
     if (FIGetByte(reader) != 0) return 0;
 
@@ -59,7 +59,7 @@ FormatId FICheckPageDirectory(FIReader* reader) {
   if (FIReadWordLE(reader) != 0) return 0;  // 264
   if (pages > 3) pages = 3;
 
-  if (FIReaderSeek(reader, 266, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 266, FI_SEEK_SET) != 0) return 0;
   uint16_t numbers[3];
   for (uint16_t i = 0; i < pages; ++i) {
     const int32_t n = FIReadWordLE(reader);
@@ -67,10 +67,10 @@ FormatId FICheckPageDirectory(FIReader* reader) {
     numbers[i] = static_cast<uint16_t>(n);
   }
   for (uint16_t i = 0; i < pages; ++i) {
-    if (FIReaderSeek(reader, static_cast<int32_t>(uint32_t{numbers[i]} * 1024), 0) != 0) return 0;
+    if (FIReaderSeek(reader, static_cast<int32_t>(uint32_t{numbers[i]} * 1024), FI_SEEK_SET) != 0) return 0;
     if (FIGetByte(reader) != 0x86) return 0;
   }
-  return 1025;
+  return kFmtPageDirectoryDoc;
 }
 
 namespace {
@@ -90,12 +90,12 @@ FormatId FICheckRepeatedName(FIReader* reader) {
   const int32_t length = WordAt(reader, 14);  // -1 stays -1 and fails below
   if (length + 15 < 1024) return 0;
 
-  if (FIReaderSeek(reader, 34, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 34, FI_SEEK_SET) != 0) return 0;
   int16_t name[8];
   for (int16_t& b : name) b = FIGetByte(reader);
 
-  if (FIReaderSeek(reader, length + 15, 0) != 0) return 0;
-  if (NameFollows(reader, name)) return 1212;
-  if (FIReaderSeek(reader, length + 57, 0) != 0) return 0;
-  return NameFollows(reader, name) ? 1212 : 0;
+  if (FIReaderSeek(reader, length + 15, FI_SEEK_SET) != 0) return 0;
+  if (NameFollows(reader, name)) return kFmtRepeatedNameDb;
+  if (FIReaderSeek(reader, length + 57, FI_SEEK_SET) != 0) return 0;
+  return NameFollows(reader, name) ? kFmtRepeatedNameDb : 0;
 }

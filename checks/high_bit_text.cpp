@@ -126,7 +126,7 @@ int16_t FIGetFoldedByte(FIReader* reader) {
 }
 
 FormatId FICheckHighBitText(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   // w[0] second-before, w[1] before, w[2] current, w[3] next, w[4] second-next.
   int16_t w[5];
   for (int16_t& b : w) b = FIGetFoldedByte(reader);
@@ -189,5 +189,5 @@ FormatId FICheckHighBitText(FIReader* reader) {
     ++step;
   }
   if (line.Qualifies()) ++lines;
-  return lines >= kEnoughLines ? 1003 : 0;
+  return lines >= kEnoughLines ? kFmtHighBitWordEnds : 0;
 }

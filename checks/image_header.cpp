@@ -13,22 +13,22 @@ FormatId FICheckJpegMarkers(FIReader* reader) {
   // record's pattern stopped, until a frame or scan marker decides.
   for (;;) {
     const int32_t length = FIReadWordBE(reader);
-    if (length < 2) return 1535;  // -1 included
+    if (length < 2) return kFmtJpeg;  // -1 included
     const uint32_t at = FIReaderTell(reader);
     const uint32_t body = static_cast<uint32_t>(length) - 2;
     // No file offset lies past 32 bits; a skip that would wrap back to the
     // start of the file ends the walk instead.
-    if (body > UINT32_MAX - at) return 1535;
-    FIReaderSeek(reader, static_cast<int32_t>(body), 1);
-    if (FIGetByte(reader) != 0xFF) return 1535;
+    if (body > UINT32_MAX - at) return kFmtJpeg;
+    FIReaderSeek(reader, static_cast<int32_t>(body), FI_SEEK_CUR);
+    if (FIGetByte(reader) != 0xFF) return kFmtJpeg;
     const int16_t code = FIGetByte(reader);
-    if (code == 0xC2 || code == 0xCA) return 1599;  // progressive frame
-    if (code == 0xDA || code < 0) return 1535;       // start of scan first
+    if (code == 0xC2 || code == 0xCA) return kFmtJpegProgressive;  // progressive frame
+    if (code == 0xDA || code < 0) return kFmtJpeg;       // start of scan first
   }
 }
 
 FormatId FICheckNetpbm(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   const int16_t p = FIGetByte(reader);
   const int16_t kind = FIGetByte(reader);
   if (p != 'P' || kind < '1' || kind > '6') return 0;
@@ -52,9 +52,9 @@ FormatId FICheckNetpbm(FIReader* reader) {
   if (c < '0' || c > '9') return 0;
 
   switch (kind) {
-    case '1': case '4': return 1588;
-    case '2': case '5': return 1589;
-    default: return 1590;
+    case '1': case '4': return kFmtPbm;
+    case '2': case '5': return kFmtPgm;
+    default: return kFmtPpm;
   }
 }
 
@@ -72,21 +72,21 @@ FormatId FICheckXwd(FIReader* reader) {
       {55, 3, {0, 3, 4}},    // visual class
   };
   for (const auto& field : kFields) {
-    if (FIReaderSeek(reader, field.at, 0) != 0) return 0;
+    if (FIReaderSeek(reader, field.at, FI_SEEK_SET) != 0) return 0;
     const int16_t b = FIGetByte(reader);
     bool ok = false;
     for (uint8_t i = 0; i < field.count; ++i) ok = ok || b == field.accepted[i];
     if (!ok) return 0;
   }
-  return 1575;
+  return kFmtXwd;
 }
 
 FormatId FICheckMacPaint(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   const int16_t a = FIGetByte(reader);
   const int16_t b = FIGetByte(reader);
   if ((a == 0xFE && b == 0xFF) || (a == 0xFF && b == 0xFE)) return 0;  // 16-bit text
-  if (FIReaderSeek(reader, 512, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 512, FI_SEEK_SET) != 0) return 0;
 
   // PackBits rows of 72 bytes. Long runs of zero literals and many two-byte
   // runs betray data that is not a picture.
@@ -120,5 +120,5 @@ FormatId FICheckMacPaint(FIReader* reader) {
     }
     if (pairs > 30 || width != kRowBytes) return 0;
   }
-  return 1518;
+  return kFmtMacPaint;
 }

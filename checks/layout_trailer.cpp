@@ -37,26 +37,26 @@ bool FindFilledMarker(FIReader* reader) {
 }  // namespace
 
 FormatId FICheckLayoutTrailer(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 2) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_END) != 0) return 0;
   uint32_t size = FIReaderTell(reader);
   if (size % kRecord > 1) return 0;
   uint32_t start = 0;
   if (size > kWindow) start = size - kWindow - (size % kRecord == 0 ? 1 : 0);
-  if (FIReaderSeek(reader, static_cast<int32_t>(start), 0) != 0) return 0;
+  if (FIReaderSeek(reader, static_cast<int32_t>(start), FI_SEEK_SET) != 0) return 0;
 
   // One byte per record, until a 0x1A; the marker search starts 256 bytes
   // before the position after it.
   for (;;) {
-    if (FIReaderSeek(reader, 127, 1) != 0) return 0;
+    if (FIReaderSeek(reader, 127, FI_SEEK_CUR) != 0) return 0;
     int16_t b = FIGetByte(reader);
     if (b < 0) return 0;
     if (b == 0x1A) break;
   }
-  if (FIReaderSeek(reader, -256, 1) != 0 && FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, -256, FI_SEEK_CUR) != 0 && FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
 
   if (!FindFilledMarker(reader)) return 0;
   if (FIGetByte(reader) < 0 || FIGetByte(reader) < 0) return 0;
   int16_t v = FIGetByte(reader);
   if (v < 0) return 0;
-  return v <= 2 ? 1020 : 1024;
+  return v <= 2 ? kFmtLayoutTrailerDoc : kFmtLayoutTrailerDocV3;
 }

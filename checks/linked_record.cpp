@@ -28,16 +28,16 @@ int32_t NameLength(FIReader* reader) {
 // Seeks to the alternative pointer of the record at offset (after its name)
 // and answers that pointer's offset; false when a seek fails.
 bool SeekAlternative(FIReader* reader, int32_t offset, int32_t* at) {
-  if (FIReaderSeek(reader, Add(offset, 8), 0) != 0) return false;
+  if (FIReaderSeek(reader, Add(offset, 8), FI_SEEK_SET) != 0) return false;
   *at = Add(Add(offset, 10), NameLength(reader));
-  return FIReaderSeek(reader, *at, 0) == 0;
+  return FIReaderSeek(reader, *at, FI_SEEK_SET) == 0;
 }
 
 }  // namespace
 
 // Follows one forward pointer and accepts when the record reached points back.
 FormatId FICheckLinkedRecords(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   int32_t v = ReadValue(reader);
   int32_t p = Add(v, -1);
   if (v == 0) {
@@ -45,7 +45,7 @@ FormatId FICheckLinkedRecords(FIReader* reader) {
     if (!SeekAlternative(reader, 0, &at)) return 0;
     p = Add(ReadValue(reader), -1);
   }
-  if (FIReaderSeek(reader, p, 0) != 0) return 0;
+  if (FIReaderSeek(reader, p, FI_SEEK_SET) != 0) return 0;
   int32_t u = ReadValue(reader);
   int32_t target = 0, expected = 0;
   if (u != 0) {
@@ -55,22 +55,22 @@ FormatId FICheckLinkedRecords(FIReader* reader) {
     if (!SeekAlternative(reader, p, &expected)) return 0;
     target = Add(ReadValue(reader), -1);
   }
-  if (FIReaderSeek(reader, Add(target, 4), 0) != 0) return 0;
+  if (FIReaderSeek(reader, Add(target, 4), FI_SEEK_SET) != 0) return 0;
   int32_t back = Add(ReadValue(reader), -1);
-  return back == expected && back > 0 ? 1210 : 0;
+  return back == expected && back > 0 ? kFmtRbfLinked : 0;
 }
 
 // A file of 512-byte blocks whose 12-byte entries below offset 504 include
 // one that starts FF FF FF 7F.
 FormatId FICheckSentinelEntries(FIReader* reader) {
   static const int16_t kSentinel[4] = {0xFF, 0xFF, 0xFF, 0x7F};
-  if (FIReaderSeek(reader, 0, 2) == 0 && FIReaderTell(reader) % 512 != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_END) == 0 && FIReaderTell(reader) % 512 != 0) return 0;
   for (int32_t entry = 0; entry < 504; entry += 12) {
-    if (FIReaderSeek(reader, entry, 0) != 0) return 0;
+    if (FIReaderSeek(reader, entry, FI_SEEK_SET) != 0) return 0;
     bool match = true;
     for (int i = 0; i < 4; ++i)
       if (FIGetByte(reader) != kSentinel[i]) match = false;
-    if (match) return 1213;
+    if (match) return kFmtRbfSentinel;
   }
   return 0;
 }

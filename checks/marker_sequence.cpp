@@ -7,7 +7,7 @@ namespace {
 // Accepts when the 100 bytes from start hold "|N", later "@", later "|O".
 // All 100 bytes must be present.
 FormatId FICheckBarMarkers(FIReader* reader, int32_t start, FormatId result) {
-  if (FIReaderSeek(reader, start, 0) != 0) return 0;
+  if (FIReaderSeek(reader, start, FI_SEEK_SET) != 0) return 0;
   int state = 0;
   for (int i = 0; i < 100; ++i) {
     int16_t b = FIGetByte(reader);
@@ -29,18 +29,18 @@ bool Is(int16_t b, uint8_t want) { return (b & 0xFF) == want; }
 
 }  // namespace
 
-FormatId FICheckBarMarkers1021(FIReader* reader) { return FICheckBarMarkers(reader, 120, 1021); }
+FormatId FICheckBarMarkers1021(FIReader* reader) { return FICheckBarMarkers(reader, 120, kFmtBarMarkerDoc); }
 
-FormatId FICheckBarMarkers1077(FIReader* reader) { return FICheckBarMarkers(reader, 118, 1077); }
+FormatId FICheckBarMarkers1077(FIReader* reader) { return FICheckBarMarkers(reader, 118, kFmtBarMarkerDoc118); }
 
 // ESC "[", any number of "0", then "1$K".
 FormatId FICheckEscapeHeader(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   if (!Is(FIGetByte(reader), 0x1B) || !Is(FIGetByte(reader), '[')) return 0;
   int16_t b = FIGetByte(reader);
   while (Is(b, '0')) b = FIGetByte(reader);
   if (!Is(b, '1') || !Is(FIGetByte(reader), '$') || !Is(FIGetByte(reader), 'K')) return 0;
-  return 1019;
+  return kFmtEscHeaderDoc;
 }
 
 // "[ver]" CR LF, a version line ending in CR, then LF "[sty]" CR LF. The last
@@ -48,7 +48,7 @@ FormatId FICheckEscapeHeader(FIReader* reader) {
 FormatId FICheckVerStyHeader(FIReader* reader) {
   static const char kVer[] = "[ver]\r\n";
   static const char kSty[] = "\n[sty]\r\n";
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   for (const char* p = kVer; *p; ++p)
     if (FIGetByte(reader) != static_cast<uint8_t>(*p)) return 0;
   int16_t digit = -1;
@@ -60,5 +60,5 @@ FormatId FICheckVerStyHeader(FIReader* reader) {
   }
   for (const char* p = kSty; *p; ++p)
     if (FIGetByte(reader) != static_cast<uint8_t>(*p)) return 0;
-  return digit == '4' ? 1057 : 1056;
+  return digit == '4' ? kFmtAmiPro : kFmtAmiProOther;
 }

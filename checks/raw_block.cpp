@@ -13,42 +13,6 @@
 #include "checks/checks.h"
 #include "reader/scan.h"
 
-int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, bool padded, uint16_t* count,
-                           const uint8_t** bytes) {
-  if (size > FI_SCRATCH_SIZE) size = FI_SCRATCH_SIZE;
-  IOHandle* handle = FIReaderHandle(reader);
-  if (FIRawSeek(handle, 0, 0) != 0) return -1;
-  uint8_t* block = FIScratchBuffer(reader);
-  IOView view{0, nullptr, 0};
-  if (size > 0 && handle->getinfo(handle, IOINFO_VIEW, &view) == 0) {
-    // What the read would deliver, where it lies: used in place, or copied
-    // as the read would have been when the scan wants it padded.
-    const uint16_t shown = view.length < size ? static_cast<uint16_t>(view.length) : size;
-    if (FIRawSeek(handle, shown, 0) != 0) return -1;
-    *count = shown;
-    if (shown == size || (!padded && shown > 0)) {
-      *bytes = view.data;
-      return 0;
-    }
-    FIScratchWritten(reader, shown);
-    if (shown > 0) std::memcpy(block, view.data, shown);
-    FIScratchZeroFrom(reader, shown);
-    *bytes = block;
-    return 0;
-  }
-  // The handle may write anywhere in what it is asked for.
-  FIScratchWritten(reader, size);
-  uint16_t delivered = 0;
-  if (FIRawRead(handle, block, size, &delivered) != 0) return -1;
-  if (delivered > size) delivered = size;
-  // Whatever the block held before, and anything a handle wrote past the count
-  // it reported, must not be seen by the scan.
-  FIScratchZeroFrom(reader, delivered);
-  *count = delivered;
-  *bytes = block;
-  return 0;
-}
-
 namespace {
 
 // The 64 bits that start at byte j (most significant first); bytes past the
@@ -331,7 +295,7 @@ FormatId FICheckFaxCodes(FIReader* reader) {
   const uint32_t used = next >> 3;
   const uint32_t rest = used < n ? n - used : 0;
   uint32_t second = 0;
-  return FindWhiteLine(block + used, rest, next & 7, &second) ? 1505 : 0;
+  return FindWhiteLine(block + used, rest, next & 7, &second) ? kFmtFaxG3 : 0;
 }
 
 FormatId FICheckTarHeader(FIReader* reader) {
@@ -358,7 +322,7 @@ FormatId FICheckTarHeader(FIReader* reader) {
       unsigned_sum += x;
       signed_sum += SignedByte(x);
     }
-    if (static_cast<uint32_t>(signed_sum) == checksum || unsigned_sum == checksum) return 1807;
+    if (static_cast<uint32_t>(signed_sum) == checksum || unsigned_sum == checksum) return kFmtTar;
   }
 
   uint32_t leading = 0;
@@ -367,7 +331,7 @@ FormatId FICheckTarHeader(FIReader* reader) {
   uint16_t word_sum = 0;
   for (uint16_t i = 0; i < 512; i += 2)
     word_sum = static_cast<uint16_t>(word_sum + 256 * b[i] + SignedByte(b[i + 1]));
-  return word_sum == 0 ? 1807 : 0;
+  return word_sum == 0 ? kFmtTar : 0;
 }
 
 FormatId FICheckLhaHeader(FIReader* reader) {
@@ -389,13 +353,13 @@ FormatId FICheckLhaHeader(FIReader* reader) {
                                     (FILoad16(dash + 1) == FISplat16('l')) &
                                     (FILoad16(dash + 4) == FISplat16('-')));
         for (; lanes != 0; lanes &= lanes - 1)
-          if (dash[std::countr_zero(lanes) + 18] <= 2) return 1814;
+          if (dash[std::countr_zero(lanes) + 18] <= 2) return kFmtLhaSfx;
       }
       if (dash == end) break;
     }
     dash = static_cast<const uint8_t*>(std::memchr(dash, '-', static_cast<size_t>(end - dash)));
     if (dash == nullptr) break;
-    if (dash[1] == 'l' && dash[4] == '-' && dash[18] <= 2) return 1814;
+    if (dash[1] == 'l' && dash[4] == '-' && dash[18] <= 2) return kFmtLhaSfx;
   }
   return 0;
 }
@@ -420,14 +384,14 @@ FormatId FICheckItemGroups(FIReader* reader) {
     for (;;) {
       if (q >= n) {
         if (q == n) break;
-        return 1570;  // the group runs on past the block
+        return kFmtItemGroups;  // the group runs on past the block
       }
       if (b(q) != 0x02 || b(q + 2) != 0x01) return 0;
       const bool closing = b(q + 3) == 0x7F;
       q = plus(q, b(q + 1) + 2u);
       if (closing) {
         if (q <= n) break;
-        return 1570;
+        return kFmtItemGroups;
       }
     }
   }
@@ -436,10 +400,10 @@ FormatId FICheckItemGroups(FIReader* reader) {
     uint16_t r = plus(q, 4);
     if (b(r) != 0x02 || b(r + 2) != 0x04) return 0;
     r = plus(r, b(r + 1) + 2u);
-    if (r > n) return 1570;
+    if (r > n) return kFmtItemGroups;
     if (b(r) != 0x02 || b(r + 2) != 0x04 || b(r + 3) != 0x7F) return 0;
     q = plus(r, 4);  // the closing item counts 4 bytes
   }
 
-  return b(q) == 0x02 && b(q + 1) == 0x02 && b(q + 2) == 0x02 && b(q + 3) == 0x7E ? 1570 : 0;
+  return b(q) == 0x02 && b(q + 1) == 0x02 && b(q + 2) == 0x02 && b(q + 3) == 0x7E ? kFmtItemGroups : 0;
 }

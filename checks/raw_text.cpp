@@ -87,7 +87,7 @@ FormatId FICheckXBitmap(FIReader* reader) {
     if (p >= n) return 0;
     p = SkipWhite(b, n, p);
   }
-  return 1571;
+  return kFmtXbm;
 }
 
 FormatId FICheckXPixmap(FIReader* reader) {
@@ -101,7 +101,7 @@ FormatId FICheckXPixmap(FIReader* reader) {
   uint16_t p = SkipWhite(b, n, TokenEnd(b, n, 0));
   if (!Begins(b, n, p, "XPM")) return 0;
   p = SkipWhite(b, n, TokenEnd(b, n, p));
-  return Begins(b, n, p, "*/") ? 1572 : 0;
+  return Begins(b, n, p, "*/") ? kFmtXpm : 0;
 }
 
 int FIReadIgesLine(IOHandle* handle, uint8_t* line, uint32_t* sequence) {
@@ -123,7 +123,7 @@ int FIReadIgesLine(IOHandle* handle, uint8_t* line, uint32_t* sequence) {
     used = 2;
   else if (end[0] == 0x0D || end[0] == 0x0A)
     used = 1;
-  if (tail > used) FIRawSeek(handle, -static_cast<int32_t>(tail - used), 1);
+  if (tail > used) FIRawSeek(handle, -static_cast<int32_t>(tail - used), FI_SEEK_CUR);
 
   // Columns 74..80: any byte counts as a digit, a space as zero; a NUL ends
   // the number.
@@ -139,7 +139,7 @@ int FIReadIgesLine(IOHandle* handle, uint8_t* line, uint32_t* sequence) {
 FormatId FICheckIges(FIReader* reader) {
   IOHandle* handle = FIReaderHandle(reader);
   uint8_t* line = FIScratchBuffer(reader);
-  if (FIRawSeek(handle, 0, 0) != 0) return 0;
+  if (FIRawSeek(handle, 0, FI_SEEK_SET) != 0) return 0;
   // Each line is read whole into the block's start, zero-padded when short.
   FIScratchWritten(reader, kIgesLineLength);
 
@@ -152,7 +152,7 @@ FormatId FICheckIges(FIReader* reader) {
   while (line[kIgesSectionAt] == 'S') {
     if (sequence != expected) break;
     expected = sequence + 1;
-    if (!FIReadIgesLine(handle, line, &sequence)) return 1569;
+    if (!FIReadIgesLine(handle, line, &sequence)) return kFmtIges;
   }
-  return line[kIgesSectionAt] == 'G' && sequence == 1 ? 1569 : 0;
+  return line[kIgesSectionAt] == 'G' && sequence == 1 ? kFmtIges : 0;
 }

@@ -14,38 +14,38 @@ constexpr uint32_t kSector = 512;
 
 // True when the sector numbered sector holds FF 03 B3 at its offsets 2..4.
 bool SectorMarked(FIReader* reader, uint32_t sector) {
-  if (FIReaderSeek(reader, static_cast<int32_t>(sector * kSector + 2), 0) != 0) return false;
+  if (FIReaderSeek(reader, static_cast<int32_t>(sector * kSector + 2), FI_SEEK_SET) != 0) return false;
   return FIGetByte(reader) == 0xFF && FIGetByte(reader) == 0x03 && FIGetByte(reader) == 0xB3;
 }
 
 }  // namespace
 
 FormatId FICheckSectorDoc(FIReader* reader) {
-  if (FIReaderSeek(reader, 420, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 420, FI_SEEK_SET) != 0) return 0;
   const int16_t b420 = FIGetByte(reader);
 
-  if (FIReaderSeek(reader, 440, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 440, FI_SEEK_SET) != 0) return 0;
   if (FIGetByte(reader) > 9) return 0;  // -1 passes
   if (FIGetByte(reader) != 0) return 0;
 
-  if (FIReaderSeek(reader, 467, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 467, FI_SEEK_SET) != 0) return 0;
   const int16_t b467 = FIGetByte(reader);
   const bool letter = b467 >= 'A' && b467 <= 'Z';
   if (b467 != 0 && !letter) return 0;
-  const FormatId candidate = (letter || b420 != 0) ? 1007 : 1006;
+  const FormatId candidate = (letter || b420 != 0) ? kFmtSectorHeaderDocMarked : kFmtSectorHeaderDoc;
 
   bool marked = false;  // any of 468..471 non-zero (-1 included)
   for (int i = 0; i < 4; ++i)
     if (FIGetByte(reader) != 0) marked = true;
 
-  if (FIReaderSeek(reader, 499, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 499, FI_SEEK_SET) != 0) return 0;
   if (FIGetByte(reader) != 0) return 0;
   if (FIGetByte(reader) != 0) return 0;
 
-  if (FIReaderSeek(reader, 508, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 508, FI_SEEK_SET) != 0) return 0;
   const int16_t b508 = FIGetByte(reader);
 
-  if (FIReaderSeek(reader, 511, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 511, FI_SEEK_SET) != 0) return 0;
   const int16_t level = FIGetByte(reader);
 
   if (level == 0) {
@@ -61,7 +61,7 @@ FormatId FICheckSectorDoc(FIReader* reader) {
     // A signed word: 0x8000 and above are negative and never name a sector.
     const int16_t sector = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
     if (sector < 2) return 0;
-    return SectorMarked(reader, static_cast<uint32_t>(sector)) ? 1039 : 0;
+    return SectorMarked(reader, static_cast<uint32_t>(sector)) ? kFmtSectorHeaderDocLevel4 : 0;
   }
   return 0;
 }
@@ -82,7 +82,7 @@ int32_t WordFromBytes(FIReader* reader) {
 }  // namespace
 
 FormatId FICheckEntryTableDoc(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   uint16_t entries;
   uint32_t base;
   switch (WordFromBytes(reader)) {
@@ -110,8 +110,8 @@ FormatId FICheckEntryTableDoc(FIReader* reader) {
       if (b < 0) return 0;
       offset |= static_cast<uint32_t>(b) << (8 * k);
     }
-    if (FIReaderSeek(reader, static_cast<int32_t>(base + offset), 0) != 0) return 0;
-    return FIGetByte(reader) == 0xB3 ? 1041 : 0;
+    if (FIReaderSeek(reader, static_cast<int32_t>(base + offset), FI_SEEK_SET) != 0) return 0;
+    return FIGetByte(reader) == 0xB3 ? kFmtEntryTableDoc : 0;
   }
   return 0;
 }

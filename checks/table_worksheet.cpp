@@ -50,36 +50,36 @@ FormatId FICheckWorksheetRecords(FIReader* reader) {
       case 0x0096: seen[kOp96] = true; break;
       default: break;
     }
-    if (FIReaderSeek(reader, length, 1) != 0) return 0;
+    if (FIReaderSeek(reader, length, FI_SEEK_CUR) != 0) return 0;
   }
   int counting = seen[kOp2] + seen[kOp3] + seen[kOp2F] + seen[kOp4B] + seen[kOp96];
-  return (seen[kOp6] && counting >= 2) ? 1416 : 0;
+  return (seen[kOp6] && counting >= 2) ? kFmtLotusRecords : 0;
 }
 
 FormatId FICheckFieldTable(FIReader* reader) {
-  if (FIReaderSeek(reader, 2, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 2, FI_SEEK_SET) != 0) return 0;
   int32_t word = FIReadWordLE(reader);  // -1 stays -1 and selects 1206
-  if (FIReaderSeek(reader, 32, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 32, FI_SEEK_SET) != 0) return 0;
   if (FIGetByte(reader) != 0) return 0;
   uint8_t fields = ByteOrFF(reader);
   if (fields == 0) return 0;
-  if (FIReaderSeek(reader, 57, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 57, FI_SEEK_SET) != 0) return 0;
   bool newer = ByteOrFF(reader) >= 9;
-  if (FIReaderSeek(reader, 62, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 62, FI_SEEK_SET) != 0) return 0;
   if (FIGetByte(reader) != 0x1F || FIGetByte(reader) != 0x0F) return 0;
-  if (FIReaderSeek(reader, newer ? 120 : 88, 0) != 0) return 0;
+  if (FIReaderSeek(reader, newer ? 120 : 88, FI_SEEK_SET) != 0) return 0;
   for (unsigned i = 0; i < fields; ++i) {
     if (!IsFieldType(FIGetByte(reader))) return 0;
     FIGetByte(reader);  // the field size
   }
-  if (newer) return 1217;
-  return word == 0x0800 ? 1207 : 1206;
+  if (newer) return kFmtParadox4;
+  return word == 0x0800 ? kFmtParadoxLongHeader : kFmtParadox;
 }
 
 FormatId FICheckXbaseTable(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   int16_t version = FIGetByte(reader);
-  FormatId candidate = (version == 0x03 || version == 0x83) ? 1201 : 1202;
+  FormatId candidate = (version == 0x03 || version == 0x83) ? kFmtDbase3 : kFmtXbase;
   FIGetByte(reader);  // the year
   // Compared as unsigned 16-bit values, so that the end of the data fails.
   uint16_t month = static_cast<uint16_t>(FIGetByte(reader));
@@ -88,9 +88,9 @@ FormatId FICheckXbaseTable(FIReader* reader) {
   FISkipBytes(4, reader);  // the record count
   int32_t header = FIReadWordLE(reader);
   if (header < 48) return 0;
-  if (FIReaderSeek(reader, 43, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 43, FI_SEEK_SET) != 0) return 0;
   if (!IsXbaseFieldType(FIGetByte(reader))) return 0;
-  if (FIReaderSeek(reader, header - 2, 0) != 0) return 0;
+  if (FIReaderSeek(reader, header - 2, FI_SEEK_SET) != 0) return 0;
   int16_t first = FIGetByte(reader);
   int16_t second = FIGetByte(reader);
   return (first == 0x0D || second == 0x0D) ? candidate : 0;

@@ -61,9 +61,9 @@ FormatId OfficeNamespace(const char* text) {
     FormatId id;
     const char* declaration;
   } kSpaces[] = {
-      {1147, "xmlns:w=\"urn:schemas-microsoft-com:office:word\""},
-      {1148, "xmlns:x=\"urn:schemas-microsoft-com:office:excel\""},
-      {1149, "xmlns:p=\"urn:schemas-microsoft-com:office:powerpoint\""},
+      {kFmtHtmlWord, "xmlns:w=\"urn:schemas-microsoft-com:office:word\""},
+      {kFmtHtmlExcel, "xmlns:x=\"urn:schemas-microsoft-com:office:excel\""},
+      {kFmtHtmlPowerPoint, "xmlns:p=\"urn:schemas-microsoft-com:office:powerpoint\""},
   };
   for (const auto& space : kSpaces)
     if (std::strstr(text, space.declaration) != nullptr) return space.id;
@@ -73,7 +73,7 @@ FormatId OfficeNamespace(const char* text) {
 }  // namespace
 
 FormatId FICheckXml(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   TagScan s{reader, 0, {}, false};
   for (;;) {
     if (!NextTag(s)) return 0;
@@ -81,26 +81,26 @@ FormatId FICheckXml(FIReader* reader) {
     if (Exhausted(s)) return 0;
   }
   if (Exhausted(s) || !NextTag(s)) return 0;
-  return (s.complete && StartsWith(s.text, "!doctype wml")) ? 1151 : 1150;
+  return (s.complete && StartsWith(s.text, "!doctype wml")) ? kFmtWml : kFmtXml;
 }
 
 FormatId FICheckHtml(FIReader* reader) {
-  if (FIReaderSeek(reader, 0, 0) != 0) return 0;
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) return 0;
   TagScan s{reader, 0, {}, false};
   for (;;) {
     s.text[0] = 0;
     if (!NextTag(s)) return 0;
     const char* t = s.text;
-    if (!s.complete) return (StartsWith(t, "!--") || StartsWith(t, "html ")) ? 1101 : 0;
+    if (!s.complete) return (StartsWith(t, "!--") || StartsWith(t, "html ")) ? kFmtHtml : 0;
     if (StartsWith(t, "html") && IsSpace(static_cast<unsigned char>(t[4]))) {
-      if (std::strlen(t) <= 40) return 1101;
+      if (std::strlen(t) <= 40) return kFmtHtml;
       FormatId office = OfficeNamespace(t + 4);
-      return office != 0 ? office : 1101;
+      return office != 0 ? office : kFmtHtml;
     }
     static const char* const kExact[] = {"html", "htmlplus", "head", "title", "pre"};
     for (const char* name : kExact)
-      if (std::strcmp(t, name) == 0) return 1101;
-    if (StartsWith(t, "!--") || StartsWith(t, "!doctype html ")) return 1101;
+      if (std::strcmp(t, name) == 0) return kFmtHtml;
+    if (StartsWith(t, "!--") || StartsWith(t, "!doctype html ")) return kFmtHtml;
     if (Exhausted(s)) return 0;
   }
 }

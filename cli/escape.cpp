@@ -4,11 +4,11 @@
 
 namespace {
 
-// Length of the valid UTF-8 sequence at s[i], or 0.
-size_t Utf8Length(std::string_view s, size_t i) {
+// Length of the valid UTF-8 sequence at s[i] (0 when none), and its code point.
+size_t Decode(std::string_view s, size_t i, unsigned& cp) {
   unsigned char c = static_cast<unsigned char>(s[i]);
   size_t n;
-  unsigned cp;
+  cp = c;
   if (c < 0x80) return 1;
   if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F;
   else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F;
@@ -25,6 +25,12 @@ size_t Utf8Length(std::string_view s, size_t i) {
   return n;
 }
 
+// Characters that change how a terminal shows what follows them.
+bool IsControl(unsigned cp) {
+  return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
 void Hex(std::string& out, const char* format, unsigned value) {
   char buf[16];
   std::snprintf(buf, sizeof buf, format, value);
@@ -33,17 +39,27 @@ void Hex(std::string& out, const char* format, unsigned value) {
 
 }  // namespace
 
+size_t Utf8Length(std::string_view s, size_t i) {
+  unsigned cp;
+  return Decode(s, i, cp);
+}
+
 std::string EscapePlain(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = Utf8Length(s, i);
+    unsigned cp;
+    size_t n = Decode(s, i, cp);
     if (c == '\\') out += "\\\\";
     else if (c == '\n') out += "\\n";
     else if (c == '\t') out += "\\t";
     else if (c == '\r') out += "\\r";
-    else if (n == 0 || c < 0x20 || c == 0x7F) Hex(out, "\\x%02x", c);
-    else {
+    else if (n == 0) Hex(out, "\\x%02x", c);
+    else if (IsControl(cp)) {
+      for (size_t k = 0; k < n; ++k) Hex(out, "\\x%02x", static_cast<unsigned char>(s[i + k]));
+      i += n;
+      continue;
+    } else {
       out.append(s.substr(i, n));
       i += n;
       continue;
@@ -57,15 +73,19 @@ std::string JsonString(std::string_view s) {
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = Utf8Length(s, i);
+    unsigned cp;
+    size_t n = Decode(s, i, cp);
     if (c == '"') out += "\\\"";
     else if (c == '\\') out += "\\\\";
     else if (c == '\n') out += "\\n";
     else if (c == '\t') out += "\\t";
     else if (c == '\r') out += "\\r";
     else if (n == 0) Hex(out, "\\udc%02x", c);
-    else if (c < 0x20 || c == 0x7F) Hex(out, "\\u%04x", c);
-    else {
+    else if (IsControl(cp)) {
+      Hex(out, "\\u%04x", cp);
+      i += n;
+      continue;
+    } else {
       out.append(s.substr(i, n));
       i += n;
       continue;

@@ -1,101 +1,218 @@
 #include "cli/identify_path.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "cli/escape.h"
 
 namespace {
 
-void AddCandidate(void* user, const FIMatch& match) {
-  static_cast<std::vector<FIMatch>*>(user)->push_back(match);
+constexpr uint32_t kCharsetSample = 4096;
+constexpr size_t kUtf8Longest = 4;
+
+bool IsText(const zovfi_result& r) {
+  return r.id == FIID_TEXT || (r.mime != nullptr && std::strncmp(r.mime, "text/", 5) == 0);
 }
 
-void Run(IOHandle* handle, uint32_t flags, bool want_all, PathResult& r) {
-  FIIdOptions options;
-  options.match = &r.match;
-  if (want_all) {
-    options.candidate = AddCandidate;
-    options.user = &r.all;
+// The charset of a text from its first bytes, as cheaply as it can be told:
+// ASCII, UTF-8, else 8-bit text of an unknown charset.
+std::string GuessCharset(IOHandle* handle) {
+  unsigned char bytes[kCharsetSample];
+  uint32_t size = 0, got = 0;
+  if (handle->seek(handle, IOSEEK_SET, 0) != 0) return "";
+  while (size < sizeof bytes && handle->read(handle, bytes + size, sizeof bytes - size, &got) == 0 &&
+         got > 0)
+    size += got;
+  handle->seek(handle, IOSEEK_SET, 0);
+  const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+  bool ascii = true, utf8 = true;
+  for (size_t i = 0; i < size && utf8;) {
+    if (bytes[i] >= 0x80) ascii = false;
+    const size_t n = Utf8Length(text, i);
+    // A sequence cut by the sample's end still counts as UTF-8.
+    if (n == 0 && size - i >= kUtf8Longest) utf8 = false;
+    i += n == 0 ? 1 : n;
   }
-  FIIdentify(handle, flags, &r.id, options);
+  return ascii ? "us-ascii" : utf8 ? "utf-8" : "unknown-8bit";
+}
+
+void Run(IOHandle* handle, const Options& o, PathResult& r) {
+  const uint32_t flags = IdentifyFlags(o);
+  if (o.keep_going || o.mode == Mode::All) {
+    zovfi_identify_candidates(
+        handle, flags,
+        [](void* user, const zovfi_result* answer, int is_final) {
+          PathResult& pr = *static_cast<PathResult*>(user);
+          if (is_final) pr.result = *answer;
+          else pr.candidates.push_back(*answer);
+        },
+        &r);
+  } else {
+    zovfi_identify_handle(handle, flags, &r.result);
+  }
   r.kind = PathResult::Identified;
+  if (r.result.encoding == nullptr && o.mime != MimeOutput::None && o.mime != MimeOutput::Type &&
+      IsText(r.result))
+    r.charset = GuessCharset(handle);
 }
 
-bool ReadAll(FILE* in, std::string& data) {
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) data.append(buf, n);
-  return !std::ferror(in);
+// No bytes are "empty" with the extended answers, whatever the catalogue
+// holds: where the library gives no answer of its own for them, this one
+// stands. The MIME types are file(1)'s: an empty file is an inode's kind, an
+// empty stream its data's.
+constexpr const char* kEmptyFileMime = "inode/x-empty";
+constexpr const char* kEmptyStreamMime = "application/x-empty";
+
+void NameEmpty(const Options& o, const char* mime, PathResult& r) {
+  const bool empty_answer = r.result.label != nullptr && std::strcmp(r.result.label, "empty") == 0;
+  if (o.builtin_only || (r.result.id != FIID_UNKNOWN && r.result.id != FIID_TEXT && !empty_answer)) return;
+  r.kind = PathResult::Special;
+  r.name = "empty";
+  r.mime = mime;
 }
 
-void Open(const PathItem& item, uint32_t flags, bool want_all, PathResult& r) {
+void Fail(PathResult& r, int error, const char* message = nullptr) {
+  r.kind = PathResult::Error;
+  r.error = error;
+  r.detail = message != nullptr ? message : std::strerror(error);
+}
+
+// Reads up to kStreamBound bytes of a descriptor and identifies them.
+void IdentifyStream(int fd, const Options& o, PathResult& r, bool whole_is_size) {
+  std::string data;
+  data.resize(kStreamBound);
+  size_t size = 0;
+  while (size < kStreamBound) {
+    ssize_t n = read(fd, data.data() + size, kStreamBound - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;  // a device with nothing to give now
+    if (n < 0) {
+      Fail(r, errno);
+      return;
+    }
+    if (n == 0) {
+      if (whole_is_size) r.size = static_cast<int64_t>(size);
+      break;
+    }
+    size += static_cast<size_t>(n);
+  }
+  IOMemorySpec spec{data.data(), static_cast<uint32_t>(size), r.path.c_str()};
   IOHandle* handle = nullptr;
-  if (IOOpen(&handle, IOSPEC_PATH, item.path.c_str(), 1) != 0) {
-    struct stat st;
-    if (access(item.path.c_str(), R_OK) != 0)
-      r.detail = std::strerror(errno);
-    else if (stat(item.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-      r.detail = "not a regular file";
-    else
-      r.detail = "cannot be opened";
+  if (IOOpen(&handle, IOSPEC_MEMORY, &spec, 1) != 0) {
+    Fail(r, ENOMEM);
     return;
   }
-  Run(handle, flags, want_all, r);
+  Run(handle, o, r);
   handle->close(handle);
+  if (size == 0) NameEmpty(o, kEmptyStreamMime, r);
+}
+
+void IdentifyDevice(const Options& o, PathResult& r) {
+  int fd = open(r.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail(r, errno);
+    return;
+  }
+  IdentifyStream(fd, o, r, false);
+  close(fd);
+}
+
+// Why a path the host layer refused could not be opened.
+int OpenError(const char* path) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  close(fd);
+  return EIO;
+}
+
+void IdentifyRegular(const Options& o, const struct stat& st, PathResult& r) {
+  IOHandle* handle = nullptr;
+  if (IOOpen(&handle, IOSPEC_PATH, r.path.c_str(), 1) != 0) {
+    Fail(r, OpenError(r.path.c_str()));
+    return;
+  }
+  r.size = st.st_size;
+  Run(handle, o, r);
+  handle->close(handle);
+  if (o.preserve_atime) {
+    const timespec times[2] = {st.st_atim, {0, UTIME_OMIT}};
+    utimensat(AT_FDCWD, r.path.c_str(), times, 0);
+  }
+  if (st.st_size == 0) NameEmpty(o, kEmptyFileMime, r);
+}
+
+void Name(PathResult& r, const char* name, const char* mime) {
+  r.kind = PathResult::Special;
+  r.name = name;
+  r.mime = mime;
+}
+
+void NameDevice(PathResult& r, const char* kind, const char* mime, dev_t device) {
+  Name(r, kind, mime);
+  r.name += " (" + std::to_string(major(device)) + "/" + std::to_string(minor(device)) + ")";
+}
+
+void NameLink(PathResult& r) {
+  std::string target(4096, '\0');
+  ssize_t n = readlink(r.path.c_str(), target.data(), target.size());
+  target.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  struct stat st;
+  const bool broken = stat(r.path.c_str(), &st) != 0;
+  Name(r, broken ? "broken symbolic link to " : "symbolic link to ", "inode/symlink");
+  r.name += target;
 }
 
 }  // namespace
 
-PathResult IdentifyPath(const PathItem& item, uint32_t flags, bool follow_links, bool want_all) {
+PathResult IdentifyPath(const PathItem& item, const Options& o) {
   PathResult r;
   r.path = item.path;
-  if (item.path == "-" && item.top_level) {
-    std::string data;
-    if (!ReadAll(stdin, data) || data.size() > 0xFFFFFFFFu) {
-      r.detail = "cannot read standard input";
-      return r;
-    }
-    IOMemorySpec spec{data.data(), static_cast<uint32_t>(data.size()), "-"};
-    IOHandle* handle = nullptr;
-    if (IOOpen(&handle, IOSPEC_MEMORY, &spec, 1) != 0) {
-      r.detail = "cannot read standard input";
-      return r;
-    }
-    Run(handle, flags, want_all, r);
-    handle->close(handle);
+  if (item.error != 0) {
+    Fail(r, item.error, item.message);
     return r;
   }
-  // A regular file by its directory entry is opened straight away: the open
-  // looks at the file itself and refuses anything else.
-  if (item.type == DT_REG) {
-    Open(item, flags, want_all, r);
+  if (item.path == "-" && item.top_level) {
+    IdentifyStream(STDIN_FILENO, o, r, true);
     return r;
   }
   struct stat st;
-  bool follow = item.top_level || follow_links;
-  if ((follow ? stat(item.path.c_str(), &st) : lstat(item.path.c_str(), &st)) != 0) {
-    r.detail = std::strerror(errno);
+  if ((o.follow_links ? stat(item.path.c_str(), &st) : lstat(item.path.c_str(), &st)) != 0) {
+    Fail(r, errno);
     return r;
   }
-  if (S_ISDIR(st.st_mode)) {
-    r.kind = PathResult::Directory;
-    return r;
+  switch (st.st_mode & S_IFMT) {
+    case S_IFREG:
+      IdentifyRegular(o, st, r);
+      break;
+    case S_IFDIR:
+      Name(r, "directory", "inode/directory");
+      break;
+    case S_IFLNK:
+      NameLink(r);
+      break;
+    case S_IFIFO:
+      Name(r, "fifo (named pipe)", "inode/fifo");
+      break;
+    case S_IFSOCK:
+      Name(r, "socket", "inode/socket");
+      break;
+    case S_IFCHR:
+      if (o.special) IdentifyDevice(o, r);
+      else NameDevice(r, "character special", "inode/chardevice", st.st_rdev);
+      break;
+    case S_IFBLK:
+      if (o.special) IdentifyDevice(o, r);
+      else NameDevice(r, "block special", "inode/blockdevice", st.st_rdev);
+      break;
+    default:
+      Name(r, "unknown file type", "application/octet-stream");
+      break;
   }
-  if (S_ISLNK(st.st_mode)) {
-    char target[4096];
-    ssize_t n = readlink(item.path.c_str(), target, sizeof target - 1);
-    r.kind = PathResult::Symlink;
-    r.detail.assign(target, n > 0 ? static_cast<size_t>(n) : 0);
-    return r;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    r.detail = "not a regular file";
-    return r;
-  }
-  Open(item, flags, want_all, r);
   return r;
 }

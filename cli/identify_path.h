@@ -1,19 +1,33 @@
-// Identification of one path for the tool.
+// Identification of one path for the tool, through the library's public
+// calls; special files are named without being opened.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "api/identify.h"
+#include "cli/options.h"
 #include "cli/paths.h"
+#include "zovfi.h"
 
 struct PathResult {
-  enum Kind { Identified, Directory, Symlink, Error } kind = Error;
+  enum Kind {
+    Identified,  // result holds the answer
+    Special,     // a directory, link, device, FIFO or socket, or an empty file: name and mime
+    Error        // error and detail
+  } kind = Error;
   std::string path;
-  FormatId id = 0;
-  FIMatch match;               // which record answered
-  std::vector<FIMatch> all;    // every record that answered (--all)
-  std::string detail;          // the error's reason, or a link's target
+  zovfi_result result{};
+  std::vector<zovfi_result> candidates;  // -k and --all: every answer of the walk
+  std::string name, mime;                // Special
+  std::string charset;                   // the text's charset when the library gives none
+  int64_t size = -1;                     // bytes, when known
+  int error = 0;                         // errno
+  std::string detail;                    // the error's text
 };
 
-PathResult IdentifyPath(const PathItem& item, uint32_t flags, bool follow_links, bool want_all);
+PathResult IdentifyPath(const PathItem& item, const Options& options);
+
+// Bytes of standard input, and of a device read with -s, that identification
+// sees; the rest is not read.
+constexpr size_t kStreamBound = 1 << 20;

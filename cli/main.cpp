@@ -1,7 +1,10 @@
 // zovfi: tells each file's format from its contents.
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -15,8 +18,8 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/paths.h"
+#include "cli/printer.h"
 #include "cli/records.h"
-#include "sig/table.h"
 #include "zovfi.h"
 #include "zovut_formats.h"
 
@@ -24,29 +27,16 @@ namespace {
 
 constexpr const char* kVersion = "0.1.0";
 
-// One path's output: its line for standard output and, when it could not be
-// read, its message for standard error.
+// One path's line, ready to print.
 struct Printed {
-  std::string out, err;
+  std::string line, path;
+  bool unreadable;
 };
 
-Printed Format(const Options& options, const PathResult& r) {
-  Printed p{FormatResult(options, r) + '\n', ""};
-  if (r.kind == PathResult::Error) p.err = FormatError(r) + '\n';
-  return p;
+Printed Answer(const Options& options, const PathItem& item) {
+  PathResult r = IdentifyPath(item, options);
+  return Printed{FormatResult(options, r), r.path, r.kind == PathResult::Error};
 }
-
-struct Printer {
-  bool failed = false;
-  void Print(const Printed& p) {
-    std::fwrite(p.out.data(), 1, p.out.size(), stdout);
-    if (!p.err.empty()) {
-      failed = true;
-      std::fflush(stdout);
-      std::fwrite(p.err.data(), 1, p.err.size(), stderr);
-    }
-  }
-};
 
 // Identifies paths on a pool of workers while the producer goes on, and prints
 // the results in the order the paths were produced. At most `window` results
@@ -54,6 +44,11 @@ struct Printer {
 // a walk are handed over in batches, so that a worker is woken once for
 // several; a path the user named goes at once, so that answers keep pace with
 // a list that is still being written.
+//
+// Whoever completes the oldest results prints them (a worker, or the
+// producer), one printer at a time. While the producer waits for more of a
+// list, every result printed is flushed at once: a reader who feeds the list
+// line by line gets each answer without sending more.
 class Pipeline {
  public:
   Pipeline(const Options& o, Printer& printer, unsigned jobs)
@@ -62,21 +57,28 @@ class Pipeline {
   }
 
   void Add(PathItem item) {
+    waiting_ = false;
     const bool now = item.top_level;
     pending_.push_back(std::move(item));
     if (now || pending_.size() >= kBatch) Flush();
   }
 
+  // The producer is about to wait for input.
+  void Waiting() {
+    Flush();
+    waiting_ = true;
+    Drain();
+  }
+
   void Finish() {
     Flush();
-    std::unique_lock lock(mutex_);
-    done_ = true;
-    work_.notify_all();
-    while (printed_ < produced_) {
-      ready_.wait(lock, [&] { return slots_[printed_ % window_].has_value(); });
-      PrintReady(lock);
+    waiting_ = true;
+    {
+      std::unique_lock lock(mutex_);
+      done_ = true;
+      work_.notify_all();
+      ready_.wait(lock, [&] { return printed_ == produced_; });
     }
-    lock.unlock();
     for (std::thread& t : workers_) t.join();
   }
 
@@ -88,16 +90,12 @@ class Pipeline {
     PathItem item;
   };
 
-  // Hands the pending paths to the workers. The producer prints too: while
-  // the window is full it prints what is ready and waits for the oldest
-  // result in flight.
+  // Hands the pending paths to the workers, waiting while the window is full.
   void Flush() {
     if (pending_.empty()) return;
     std::unique_lock lock(mutex_);
     for (PathItem& item : pending_) {
-      for (;;) {
-        PrintReady(lock);
-        if (produced_ - printed_ < window_) break;
+      while (produced_ - printed_ >= window_) {
         work_.notify_all();
         ready_.wait(lock);
       }
@@ -112,41 +110,51 @@ class Pipeline {
     // its alone, and workers opening files side by side then do not wait on
     // one table's lock. Where the system refuses, the shared table serves.
     unshare(CLONE_FILES);
-    const uint32_t flags = options_.text ? FIFLAG_EXTTEXT : 0;
-    const bool all = options_.mode == Mode::All;
     std::vector<Job> jobs;
     std::vector<std::pair<size_t, Printed>> done;
-    std::unique_lock lock(mutex_);
     for (;;) {
-      work_.wait(lock, [&] { return done_ || !queue_.empty(); });
-      if (queue_.empty()) return;
-      // A share of what is waiting, so that the others find work too.
-      size_t take = std::clamp<size_t>(queue_.size() / jobs_, 1, 8);
-      for (; take > 0 && !queue_.empty(); --take) {
-        jobs.push_back(std::move(queue_.front()));
-        queue_.pop_front();
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [&] { return done_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        // A share of what is waiting, so that the others find work too.
+        size_t take = std::clamp<size_t>(queue_.size() / jobs_, 1, 8);
+        for (; take > 0 && !queue_.empty(); --take) {
+          jobs.push_back(std::move(queue_.front()));
+          queue_.pop_front();
+        }
       }
-      lock.unlock();
-      for (Job& job : jobs)
-        done.emplace_back(job.seq, Format(options_, IdentifyPath(job.item, flags, options_.follow_links, all)));
+      for (Job& job : jobs) done.emplace_back(job.seq, Answer(options_, job.item));
       jobs.clear();
-      lock.lock();
-      for (auto& [seq, printed] : done) slots_[seq % window_] = std::move(printed);
+      {
+        std::lock_guard lock(mutex_);
+        for (auto& [seq, printed] : done) slots_[seq % window_] = std::move(printed);
+      }
       done.clear();
-      ready_.notify_all();
+      Drain();
     }
   }
 
-  // Prints the results that are next in order; called with the lock held.
-  void PrintReady(std::unique_lock<std::mutex>& lock) {
-    while (printed_ < produced_ && slots_[printed_ % window_].has_value()) {
-      Printed p = std::move(*slots_[printed_ % window_]);
-      slots_[printed_ % window_].reset();
-      ++printed_;
-      lock.unlock();
-      printer_.Print(p);
-      lock.lock();
+  // Prints the results that are next in order.
+  void Drain() {
+    std::lock_guard printing(print_mutex_);
+    std::vector<Printed> ready;
+    {
+      std::lock_guard lock(mutex_);
+      for (size_t next = printed_; next < produced_ && slots_[next % window_].has_value(); ++next) {
+        ready.push_back(std::move(*slots_[next % window_]));
+        slots_[next % window_].reset();
+      }
     }
+    for (const Printed& p : ready) printer_.Print(p.line, p.path, p.unreadable);
+    unflushed_ = unflushed_ || !ready.empty();
+    if (waiting_ && unflushed_) {
+      FlushOrDie();
+      unflushed_ = false;
+    }
+    std::lock_guard lock(mutex_);
+    printed_ += ready.size();
+    ready_.notify_all();
   }
 
   const Options& options_;
@@ -157,47 +165,72 @@ class Pipeline {
   std::deque<Job> queue_;
   std::vector<PathItem> pending_;  // the producer's own, not yet handed over
   std::vector<std::thread> workers_;
-  std::mutex mutex_;
+  std::mutex mutex_, print_mutex_;
   std::condition_variable work_, ready_;
   size_t produced_ = 0, printed_ = 0;
+  std::atomic<bool> waiting_ = false;
+  bool unflushed_ = false;  // printed since the last flush; under print_mutex_
   bool done_ = false;
 };
 
 int ListFormats() {
-  uint16_t cursor = 0;
-  FormatId id = 0;
-  char name[256];
-  for (int more = FIGetFirstId(&cursor, &id, name, sizeof name); more;
-       more = FIGetNextId(&cursor, &id, name, sizeof name)) {
-    const UTFormatInfo* f = UTFindFormat(id);
-    std::printf("%u\t%s\t%s\n", id, name, f ? f->mime : "");
-  }
-  return 0;
+  for (const UTFormatInfo* f = UTNextFormat(nullptr); f != nullptr; f = UTNextFormat(f))
+    std::printf("%u\t%s\t%s\t%s\n", f->id, f->label != nullptr ? f->label : "-", f->name, f->mime);
+  return kExitOk;
+}
+
+int PrintVersion() {
+  std::printf("zovfi %s\n", kVersion);
+  std::printf("built-in table: %zu records\n", zovfi_record_count(ZOVFI_TABLE_BUILTIN));
+  size_t formats = 0;
+  for (const UTFormatInfo* f = UTNextFormat(nullptr); f != nullptr; f = UTNextFormat(f)) ++formats;
+  std::printf("format catalogue: %zu formats\n", formats);
+  return kExitOk;
 }
 
 int Identify(const Options& o) {
-  Printer printer;
+  Printer printer(o);
   unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   std::string error;
   bool listed;
   if (jobs == 1) {
-    const uint32_t flags = o.text ? FIFLAG_EXTTEXT : 0;
-    listed = ProducePaths(
-        o, [&](PathItem item) {
-          printer.Print(Format(o, IdentifyPath(item, flags, o.follow_links, o.mode == Mode::All)));
-        },
-        error);
+    Producer producer{[&](PathItem item) {
+                        Printed p = Answer(o, item);
+                        printer.Print(p.line, p.path, p.unreadable);
+                      },
+                      [] { FlushOrDie(); }};
+    listed = ProducePaths(o, producer, error);
   } else {
     Pipeline pipeline(o, printer, jobs);
-    listed = ProducePaths(o, [&](PathItem item) { pipeline.Add(std::move(item)); }, error);
+    Producer producer{[&](PathItem item) { pipeline.Add(std::move(item)); },
+                      [&] { pipeline.Waiting(); }};
+    listed = ProducePaths(o, producer, error);
     pipeline.Finish();
   }
-  std::fflush(stdout);
+  const int status = printer.Finish();
   if (!listed) {
     std::fprintf(stderr, "zovfi: %s\n", error.c_str());
-    return 2;
+    return kExitUsage;
   }
-  return printer.failed ? 1 : 0;
+  return status;
+}
+
+int Run(const Options& options) {
+  switch (options.mode) {
+    case Mode::Help:
+      std::fputs(kUsage, stdout);
+      return kExitOk;
+    case Mode::Version:
+      return PrintVersion();
+    case Mode::List:
+      return ListFormats();
+    case Mode::DumpTable:
+      return DumpTable(stdout);
+    case Mode::ListRecords:
+      return ListRecords(stdout);
+    default:
+      return Identify(options);
+  }
 }
 
 }  // namespace
@@ -206,23 +239,10 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "zovfi: %s\n%s", error.c_str(), kUsage);
-    return 2;
+    std::fprintf(stderr, "zovfi: %s\nTry 'zovfi --help' for more information.\n", error.c_str());
+    return kExitUsage;
   }
-  switch (options.mode) {
-    case Mode::Help:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case Mode::Version:
-      std::printf("zovfi %s\n", kVersion);
-      return 0;
-    case Mode::List:
-      return ListFormats();
-    case Mode::DumpTable:
-      return std::fwrite(SigTable, 1, SigTableSize, stdout) == SigTableSize ? 0 : 1;
-    case Mode::ListRecords:
-      return ListRecords();
-    default:
-      return Identify(options);
-  }
+  const int status = Run(options);
+  FlushOrDie();
+  return status;
 }

@@ -6,7 +6,6 @@
 #include "cli/identify_path.h"
 #include "cli/options.h"
 
-// The line for one result (without the newline), for standard output.
+// The line for one result, without the line end: on standard output for
+// every path, errors included.
 std::string FormatResult(const Options& options, const PathResult& result);
-// The message for standard error when the path could not be read, else "".
-std::string FormatError(const PathResult& result);

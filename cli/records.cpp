@@ -1,22 +1,26 @@
 #include "cli/records.h"
 
-#include <cstdio>
 #include <vector>
 
-#include "sig/disassemble.h"
-#include "sig/table.h"
+#include "zovfi.h"
 
-int ListRecords() {
-  int number = 1;
+int ListRecords(FILE* out) {
   std::vector<char> text(1024);
-  for (size_t at = 0, next; at < SigTableSize; at = next, ++number) {
-    next = FINextRecord(at);
-    size_t length = FIDisassemble(SigTable + at, next - at, text.data(), text.size());
+  const size_t count = zovfi_record_count(ZOVFI_TABLE_BUILTIN);
+  for (size_t i = 0; i < count; ++i) {
+    size_t length = zovfi_record_text(ZOVFI_TABLE_BUILTIN, i, text.data(), text.size());
     if (length >= text.size()) {
       text.resize(length + 1);
-      FIDisassemble(SigTable + at, next - at, text.data(), text.size());
+      zovfi_record_text(ZOVFI_TABLE_BUILTIN, i, text.data(), text.size());
     }
-    std::printf("%d: %s\n", number, text.data());
+    std::fprintf(out, "%zu: %s\n", i + 1, text.data());
   }
+  return 0;
+}
+
+int DumpTable(FILE* out) {
+  size_t size = 0;
+  const uint8_t* bytes = zovfi_table_bytes(ZOVFI_TABLE_BUILTIN, &size);
+  std::fwrite(bytes, 1, size, out);
   return 0;
 }

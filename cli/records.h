@@ -1,4 +1,7 @@
-// --list-records: the signature table, one record per line.
+// --list-records and --dump-table: the built-in table as text and as bytes.
 #pragma once
 
-int ListRecords();
+#include <cstdio>
+
+int ListRecords(FILE* out);
+int DumpTable(FILE* out);

@@ -25,11 +25,11 @@ FormatId RunOnce(FICheckFn check, IOHandle* handle, uint8_t start, const uint8_t
   FIReader* reader = FIReaderCreate(handle);
   if (reader == nullptr) Fail();
   // As a record leaves it: rewound, then start bytes compared.
-  FIReaderSeek(reader, 0, 0);
+  FIReaderSeek(reader, 0, FI_SEEK_SET);
   for (uint8_t i = 0; i < start; ++i) FIGetByte(reader);
   const FormatId id = check(reader);
   // The reader must still be usable: a rewind and the first byte.
-  if (FIReaderSeek(reader, 0, 0) != 0) Fail();
+  if (FIReaderSeek(reader, 0, FI_SEEK_SET) != 0) Fail();
   const int16_t first = FIGetByte(reader);
   if (first != (size > 0 ? data[0] : -1)) Fail();
   if (FIReaderDestroy(reader) != handle) Fail();

@@ -3,6 +3,7 @@
 // storages by the names the checks use, their children, ranges and decoding
 // views), and reads and seeks on all of them. Both roots must identify the
 // same bytes alike.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -35,12 +36,12 @@ void Drain(IOHandle* h) {
   }
   h->tell(h, &pos);
   for (int32_t at : {32, 0, 7, 1 << 20, 3}) {
-    if (h->seek(h, 0, at) == 0 && h->tell(h, &pos) == 0 && pos != static_cast<uint32_t>(at)) Fail();
+    if (h->seek(h, IOSEEK_SET, at) == 0 && h->tell(h, &pos) == 0 && pos != static_cast<uint32_t>(at)) Fail();
     if (h->read(h, buf, 100, &count) == 0 && count > 100) Fail();
   }
-  h->seek(h, 1, -2);
+  h->seek(h, IOSEEK_CUR, -2);
   h->read(h, buf, 2, &count);
-  h->seek(h, 2, -1);
+  h->seek(h, IOSEEK_END, -1);
   h->read(h, buf, 1, &count);
   h->getinfo(h, IOINFO_COMPOUND, nullptr);
   uint8_t info[256];
@@ -110,23 +111,31 @@ void Explore(IOHandle* root, const uint8_t* data, size_t size) {
   Drain(root);
 }
 
-// The input as a file of its own, once per process.
+// The input as a file of its own: a memory file, reached by its descriptor's
+// name under /proc, so that no name is left behind however the run ends.
 const std::string& ScratchPath() {
   static const std::string path = [] {
-    const char* dir = std::getenv("TMPDIR");
-    std::string p = std::string(dir && *dir ? dir : "/tmp") + "/zovfi-fuzz-" +
-                    std::to_string(getpid()) + ".doc";
-    std::atexit([] { std::remove(ScratchPath().c_str()); });
-    return p;
+    const int fd = memfd_create("zovfi-fuzz.doc", MFD_CLOEXEC);
+    return fd < 0 ? std::string() : "/proc/self/fd/" + std::to_string(fd);
   }();
   return path;
 }
 
+int ScratchDescriptor() {
+  const std::string& path = ScratchPath();
+  return path.empty() ? -1 : std::atoi(path.c_str() + std::strlen("/proc/self/fd/"));
+}
+
 bool WriteScratch(const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(ScratchPath().c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+  const int fd = ScratchDescriptor();
+  if (fd < 0 || ftruncate(fd, 0) != 0) return false;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 FormatId Identify(IOHandle* h) {

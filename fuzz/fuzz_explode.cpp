@@ -57,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A seek back into the data, then a read, and the end.
     const uint32_t at = whole_size ? (mix >> 12) % whole_size : 0;
     uint32_t count = 0;
-    if (view->seek(view, 0, static_cast<int32_t>(at)) != 0) Fail();
+    if (view->seek(view, IOSEEK_SET, static_cast<int32_t>(at)) != 0) Fail();
     if (view->read(view, buf, sizeof buf, &count) != 0) Fail();
     const size_t expect = whole_size - at < sizeof buf ? whole_size - at : sizeof buf;
     if (count != expect || !std::equal(buf, buf + count, whole.begin() + at)) Fail();
     uint32_t end = 0;
-    if (view->seek(view, 2, 0) != 0 || view->tell(view, &end) != 0 || end != whole_size) Fail();
+    if (view->seek(view, IOSEEK_END, 0) != 0 || view->tell(view, &end) != 0 || end != whole_size) Fail();
   } else if (!failed && got.size() <= kCapacity) {
     Fail();  // the view delivered a whole decoding the block decoder refused
   }

@@ -27,9 +27,9 @@ constexpr size_t FuzzExtensionCount = sizeof FuzzExtensions / sizeof *FuzzExtens
 // itself.
 inline std::vector<const uint8_t*> FuzzTableClassIds() {
   std::vector<const uint8_t*> ids;
-  for (size_t i = 0; i < SigRecordCount; ++i) {
-    const uint8_t* record = SigTable + SigRecordStarts[i];
-    const size_t length = SigRecordStarts[i + 1] - SigRecordStarts[i];
+  for (size_t i = 0; i < FIBuiltinTable.count; ++i) {
+    const uint8_t* record = FIBuiltinTable.code + FIBuiltinTable.starts[i];
+    const size_t length = FIBuiltinTable.starts[i + 1] - FIBuiltinTable.starts[i];
     if (length >= 18 && record[0] == SIG_OP && record[1] == SIG_CLSID) ids.push_back(record + 2);
   }
   return ids;

@@ -161,9 +161,9 @@ void WriteDictionary(const std::string& path) {
     }
     out << "\"\n";
   };
-  for (size_t i = 0; i < SigRecordCount; ++i) {
-    const uint8_t* r = SigTable + SigRecordStarts[i];
-    const size_t n = SigRecordStarts[i + 1] - SigRecordStarts[i];
+  for (size_t i = 0; i < FIBuiltinTable.count; ++i) {
+    const uint8_t* r = FIBuiltinTable.code + FIBuiltinTable.starts[i];
+    const size_t n = FIBuiltinTable.starts[i + 1] - FIBuiltinTable.starts[i];
     std::string run;
     for (size_t p = 0; p < n;) {
       if (r[p] != SIG_OP) {
@@ -195,9 +195,9 @@ int main(int argc, char** argv) {
   WriteDictionary(dir + "/table.dict");
 
   int number = 1;
-  for (size_t at = 0, next; at < SigTableSize; at = next, ++number) {
-    next = FINextRecord(at);
-    const RecordSample s = SynthesizeRecord(SigTable + at, next - at);
+  for (size_t at = 0, next; at < FIBuiltinTable.size; at = next, ++number) {
+    next = FISigNextRecordIn(FIBuiltinTable, at);
+    const RecordSample s = SynthesizeRecord(FIBuiltinTable.code + at, next - at);
     uint8_t control = FUZZ_EXTTEXT;
     if (s.compound) control |= FUZZ_COMPOUND;
     Write(dir + "/identify/record" + std::to_string(number),

@@ -123,6 +123,21 @@ ZOVFI_API int zovfi_identify_fd(int fd, unsigned flags, zovfi_result* out);
  * static text, safe on any thread. */
 ZOVFI_API const char* zovfi_strerror(int code);
 
+/* The records of a table as text, in the notation users load (for listings
+ * and dumps). Tables: */
+#define ZOVFI_TABLE_BUILTIN 0u
+/* How many records the table holds; 0 for a table that is not there. */
+ZOVFI_API size_t zovfi_record_count(unsigned table);
+/* Writes the notation of record index (0-based, in table order) into buf
+ * (size bytes, NUL-terminated, cut to fit) and answers the length of the whole
+ * text, as snprintf does; 0 when there is no such record. */
+ZOVFI_API size_t zovfi_record_text(unsigned table, size_t index, char* buf, size_t size);
+/* The record's stable key ("builtin:195"), or null. */
+ZOVFI_API const char* zovfi_record_key(unsigned table, size_t index);
+/* The table's compiled bytes; *size receives their count (0 and null for a
+ * table that is not there). */
+ZOVFI_API const uint8_t* zovfi_table_bytes(unsigned table, size_t* size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -26,7 +26,8 @@ typedef int32_t (*IOCloseFn)(IOHandle* handle);
 /* Stores up to size bytes (at most 4096) from the position, sets *count to the
  * number delivered (0 at the end) and advances by it. */
 typedef int32_t (*IOReadFn)(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count);
-/* origin: 0 from the start, 1 from the current position, 2 from the end. */
+/* origin: IOSEEK_SET from the start, IOSEEK_CUR from the current position,
+ * IOSEEK_END from the end. */
 typedef int32_t (*IOSeekFn)(IOHandle* handle, int32_t origin, int32_t offset);
 typedef int32_t (*IOTellFn)(IOHandle* handle, uint32_t* position);
 /* code: see IOINFO_*. */
@@ -44,6 +45,11 @@ struct IOHandle {
   IOGetInfoFn getinfo;  /* slot 5 */
   IOOpenSubFn open_sub; /* slot 6 */
 };
+
+/* seek origins */
+#define IOSEEK_SET 0
+#define IOSEEK_CUR 1
+#define IOSEEK_END 2
 
 /* getinfo codes */
 #define IOINFO_NAME 3u       /* the name, NUL-terminated, into 256 bytes */

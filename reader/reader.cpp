@@ -38,16 +38,46 @@ uint32_t FIReaderTell(const FIReader* r) {
          r->overrun;
 }
 
+bool FIReaderView(FIReader* r, uint32_t offset, IOView* view) {
+  if (r->views_refused) return false;
+  IOHandle* h = r->handle;
+  IOView shown{offset, nullptr, 0};
+  if (h->getinfo(h, IOINFO_VIEW, &shown) != 0) return false;
+  if (shown.length > 0 && !r->view_limit_known) {
+    uint32_t at = 0, end = 0;
+    const bool sized = h->tell(h, &at) == 0 && h->seek(h, IOSEEK_END, 0) == 0 && h->tell(h, &end) == 0;
+    if (h->seek(h, IOSEEK_SET, static_cast<int32_t>(at)) != 0 || !sized) {
+      r->views_refused = true;
+      return false;
+    }
+    r->view_limit_known = true;
+    r->view_limit = end;
+  }
+  const bool broken = (shown.length > 0 && shown.data == nullptr) ||
+                      (shown.length > 0 && (offset > r->view_limit || shown.length > r->view_limit - offset)) ||
+                      (offset != 0 && shown.length > 0 && shown.data == r->view_start);
+  if (broken) {
+    r->views_refused = true;
+    return false;
+  }
+  if (offset == 0 && shown.length > 0) r->view_start = shown.data;
+  *view = shown;
+  return true;
+}
+
 int16_t FIReaderFill(FIReader* r) {
-  r->base += r->filled;
   IOHandle* h = r->handle;
   uint32_t count = 0;
-  IOView view{r->base, nullptr, 0};
-  if (r->end_known && r->base >= r->end_at) {
+  IOView view{};
+  // Offsets are 32-bit: the data ends where they do, however much a handle
+  // would go on delivering.
+  const bool last = r->filled > UINT32_MAX - r->base;
+  r->base += r->filled;
+  if (last || (r->end_known && r->base >= r->end_at)) {
     r->bytes = r->window;
-  } else if (h->getinfo(h, IOINFO_VIEW, &view) == 0) {
+  } else if (FIReaderView(r, r->base, &view)) {
     // The same bytes a read would deliver, where they lie.
-    count = view.data != nullptr ? std::min(view.length, FI_WINDOW_SIZE) : 0;
+    count = std::min(view.length, FI_WINDOW_SIZE);
     r->bytes = count > 0 ? view.data : r->window;
     if (view.length == 0) {
       r->end_known = true;
@@ -59,7 +89,7 @@ int16_t FIReaderFill(FIReader* r) {
     bool positioned = h->tell(h, &at) == 0 && at == r->base;
     // A refused repositioning would deliver bytes from elsewhere as if they
     // lay at base: deliver nothing instead.
-    if (!positioned) positioned = h->seek(h, 0, static_cast<int32_t>(r->base)) == 0;
+    if (!positioned) positioned = h->seek(h, IOSEEK_SET, static_cast<int32_t>(r->base)) == 0;
     if (!positioned || h->read(h, r->window, FI_WINDOW_SIZE, &count) != 0 || count > FI_WINDOW_SIZE)
       count = 0;
   }
@@ -79,13 +109,12 @@ int16_t FIReaderFill(FIReader* r) {
 }
 
 bool FILearnPlainStart(FIReader* r, uint32_t length) {
-  IOHandle* h = r->handle;
   while (r->plain_until < length) {
-    IOView view{r->plain_until, nullptr, 0};
-    const int32_t shown = h->getinfo(h, IOINFO_VIEW, &view);
-    if (shown != 0 || view.data == nullptr || view.length == 0) {
+    IOView view{};
+    const bool shown = FIReaderView(r, r->plain_until, &view);
+    if (!shown || view.length == 0) {
       // Nothing shown there: the end of the file when the handle says so.
-      r->plain_whole = shown == 0 && view.length == 0;
+      r->plain_whole = shown;
       r->plain_final = true;
       return false;
     }
@@ -100,13 +129,13 @@ bool FILearnPlainStart(FIReader* r, uint32_t length) {
   return true;
 }
 
-int16_t FIReaderSeekOutside(FIReader* r, int32_t offset, int16_t origin) {
+int16_t FIReaderSeekOutside(FIReader* r, int32_t offset, FISeekOrigin origin) {
   uint32_t target;
-  if (origin == 1) {
+  if (origin == FI_SEEK_CUR) {
     target = FIReaderTell(r) + static_cast<uint32_t>(offset);
-  } else if (origin == 2) {
+  } else if (origin == FI_SEEK_END) {
     IOHandle* h = r->handle;
-    if (h->seek(h, 2, offset) != 0) return -1;
+    if (h->seek(h, IOSEEK_END, offset) != 0) return -1;
     if (h->tell(h, &target) != 0) return -1;
   } else {
     target = static_cast<uint32_t>(offset);
@@ -118,7 +147,7 @@ int16_t FIReaderSeekOutside(FIReader* r, int32_t offset, int16_t origin) {
   r->base = target;
   r->bytes = r->cur = r->window;
   IOHandle* h = r->handle;
-  return h->seek(h, 0, static_cast<int32_t>(target)) == 0 ? 0 : -1;
+  return h->seek(h, IOSEEK_SET, static_cast<int32_t>(target)) == 0 ? 0 : -1;
 }
 
 int16_t FIReadLine(char* buffer, uint16_t limit, FIReader* r) {
@@ -161,6 +190,6 @@ int32_t FIRawRead(IOHandle* handle, void* buffer, uint16_t size, uint16_t* count
   return 0;
 }
 
-int32_t FIRawSeek(IOHandle* handle, int32_t offset, int32_t origin) {
+int32_t FIRawSeek(IOHandle* handle, int32_t offset, FISeekOrigin origin) {
   return handle->seek(handle, origin, offset) == 0 ? 0 : -1;
 }

@@ -11,6 +11,15 @@
 #include "zovut.h"
 
 constexpr uint32_t FI_WINDOW_SIZE = 2048;
+
+// Where a seek counts from. The reader's and the raw seeks take the offset
+// first and then the origin; a handle's own seek slot takes them the other
+// way round (zovut.h), as its layout is fixed.
+enum FISeekOrigin : int16_t {
+  FI_SEEK_SET = IOSEEK_SET,
+  FI_SEEK_CUR = IOSEEK_CUR,
+  FI_SEEK_END = IOSEEK_END,
+};
 constexpr uint32_t FI_SCRATCH_SIZE = 4096;
 
 struct FIReader {
@@ -27,6 +36,12 @@ struct FIReader {
   uint32_t plain_until;
   bool plain_final;
   bool plain_whole;
+  // Views (IOINFO_VIEW) stop being asked for once one answer broke the
+  // contract; view_start is where the bytes at offset 0 were shown.
+  bool views_refused;
+  bool view_limit_known;
+  uint32_t view_limit;  // the data's size, learned at the first view that shows bytes
+  const uint8_t* view_start;
   uint8_t window[FI_WINDOW_SIZE];
   const uint8_t* cur;  // next byte to deliver
   IOHandle* handle;    // not owned
@@ -49,6 +64,17 @@ using FIAllocFn = void* (*)(size_t size);
 FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc);
 // FIReaderCreate / FIReaderDestroy are declared in zovfi.h.
 
+// Asks the handle to show its bytes from offset on (IOINFO_VIEW) and checks
+// the answer once, here, for everything that reads through views. True with
+// *view filled when the handle showed them (length 0: nothing lies there).
+// An answer that breaks the contract (bytes missing where a length is given,
+// a length that runs past the end of the data, the bytes of offset 0 shown
+// for another offset) makes this and every later ask of the identification
+// answer false, so that the handle is read instead. The data's size is asked
+// of the handle (seek to the end, tell, seek back) at the first view that
+// shows bytes.
+bool FIReaderView(FIReader* reader, uint32_t offset, IOView* view);
+
 // True when the window holds the byte at target.
 inline bool FIReaderHolds(const FIReader* r, uint32_t target) {
   return target >= r->base && target - r->base < r->filled;
@@ -63,9 +89,9 @@ inline bool FIReaderSeekInWindow(FIReader* r, uint32_t target) {
   return true;
 }
 // Seeks that leave the window, or go from the end, call the handle.
-int16_t FIReaderSeekOutside(FIReader* reader, int32_t offset, int16_t origin);
-inline int16_t FIReaderSeek(FIReader* r, int32_t offset, int16_t origin) {
-  if (origin != 1 && origin != 2 && FIReaderSeekInWindow(r, static_cast<uint32_t>(offset))) return 0;
+int16_t FIReaderSeekOutside(FIReader* reader, int32_t offset, FISeekOrigin origin);
+inline int16_t FIReaderSeek(FIReader* r, int32_t offset, FISeekOrigin origin) {
+  if (origin != FI_SEEK_CUR && origin != FI_SEEK_END && FIReaderSeekInWindow(r, static_cast<uint32_t>(offset))) return 0;
   return FIReaderSeekOutside(r, offset, origin);
 }
 uint32_t FIReaderTell(const FIReader* reader);
@@ -169,4 +195,4 @@ int16_t FIReadLine(char* buffer, uint16_t limit, FIReader* reader);
 // Raw handle access; the reader's window is untouched and the next refill
 // repositions the handle.
 int32_t FIRawRead(IOHandle* handle, void* buffer, uint16_t size, uint16_t* count);
-int32_t FIRawSeek(IOHandle* handle, int32_t offset, int32_t origin);
+int32_t FIRawSeek(IOHandle* handle, int32_t offset, FISeekOrigin origin);

@@ -16,8 +16,9 @@ jobs="$(nproc)"
 [ "$jobs" -gt 4 ] && jobs=4
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZOVFI_FUZZ=ON -DZOVFI_TESTS=OFF \
   -DZOVFI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_identify fuzz_checks fuzz_compound fuzz_explode \
-  fuzz_seeds >/dev/null
+refiners=(refine_zip refine_xml refine_text refine_compound json decompress)
+cmake --build "$build" -j "$jobs" --target fuzz_identify fuzz_checks fuzz_compound fuzz_compound_bounds \
+  fuzz_explode fuzz_lookup fuzz_names "${refiners[@]/#/fuzz_}" fuzz_seeds >/dev/null
 
 # A few small real files per kind, the same ones on every run of one machine.
 real=()
@@ -31,19 +32,37 @@ corpus="$build/corpus"
 rm -rf "$corpus"
 mkdir -p "$corpus"
 "$build/fuzz/fuzz_seeds" "$corpus" "${real[@]}"
+# The lookup target starts from a few MIME types and labels.
+mkdir -p "$corpus/lookup"
+for seed in image/png 'Application/X-GZIP; q=1' application/octet-stream doc-word97 wordperfect-5.1; do
+  printf '%s' "$seed" > "$corpus/lookup/$(printf '%s' "$seed" | md5sum | cut -c1-16)"
+done
 # The suppression names a libgsf function, which only the slow unwinder finds
 # on the stacks of allocations made in libgsf and glib.
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
 export ASAN_OPTIONS="fast_unwind_on_malloc=0"
-# The compound target writes each input to a file; one that ends in a crash
-# leaves it behind, here.
-export TMPDIR="$build/tmp"
-mkdir -p "$TMPDIR"
 failed=()
-for t in identify checks compound explode; do
+# The refiners' seeds: their fixtures, by kind.
+fixtures="$root/tests/fixtures/containers"
+for t in "${refiners[@]}"; do mkdir -p "$corpus/$t"; done
+cp "$fixtures"/*.{zip,docx,xlsx,pptx,odt,ods,odp,ott,oth,epub,jar,war,ear,kmz,nupkg} "$corpus/refine_zip/" 2>/dev/null || true
+cp "$fixtures"/*.{xml,svg,xhtml,atom,rss,gpx,xsl,xsd,plist,fb2,fodt,csproj} "$corpus/refine_xml/" 2>/dev/null || true
+cp "$fixtures"/*.{txt,sh,py,pl,bash,json,jsonl,csv,pem,ics,eml,mbox,uu,diff,tex,bib,1,texi,c,cpp,ps} "$fixtures/Makefile" \
+  "$corpus/refine_text/" 2>/dev/null || true
+cp "$fixtures"/*.json* "$corpus/json/" 2>/dev/null || true
+cp "$fixtures"/*.msi "$corpus/refine_compound/" 2>/dev/null || true
+for f in "$fixtures"/*.{gz,svgz,bz2,xz,zst,lz4,Z}; do
+  [ -f "$f" ] || continue
+  case "$f" in *.bz2) c=1 ;; *.xz) c=2 ;; *.zst) c=3 ;; *.lz4) c=4 ;; *.Z) c=5 ;; *) c=0 ;; esac
+  { printf "\\$(printf '%03o' "$c")"; cat "$f"; } > "$corpus/decompress/${f##*/}"
+done
+for t in identify checks compound compound_bounds explode lookup names "${refiners[@]}"; do
   regressions="$root/fuzz/regressions/$t"
+  mkdir -p "$corpus/$t"
   extra=()
-  [ "$t" != explode ] && extra+=("-dict=$corpus/table.dict")
+  case "$t" in identify | checks | compound | compound_bounds) extra+=("-dict=$corpus/table.dict") ;; esac
+  mkdir -p "$corpus/$t"
+  [ "$t" = compound_bounds ] && extra+=("$corpus/compound")
   [ -d "$regressions" ] && extra+=("$regressions")
   [ "$t" = compound ] && extra+=("$root/fuzz/findings")  # documents that once went wrong
   echo "fuzz_$t: ${seconds}s"

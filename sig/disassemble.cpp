@@ -16,6 +16,14 @@ struct Text {
   void Put(const char* s) {
     while (*s) Put(*s++);
   }
+  void Put(std::string_view s) {
+    for (char c : s) Put(c);
+  }
+  // An operation's word and the space before its operands.
+  void Word(uint8_t code) {
+    Put(FISigOpWord(code));
+    Put(' ');
+  }
   void Hex(uint32_t v, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) Put(kDigits[(v >> shift) & 0xF]);
@@ -85,52 +93,55 @@ size_t Operation(const uint8_t* op, size_t left, Text& t) {
   const uint8_t* a = op + 2;
   switch (op[1]) {
     case SIG_REWIND:
-      t.Put("rewind");
-      return 2;
+      t.Put(FISigOpWord(SIG_REWIND));
+      return kSigOpSize<SIG_REWIND>;
     case SIG_SEEK:
     case SIG_SEEKEND:
-      if (left < 6) return 0;
-      t.Put(op[1] == SIG_SEEK ? "seek " : "seekend ");
+      if (left < kSigOpSize<SIG_SEEK>) return 0;
+      t.Word(op[1]);
       t.Decimal(static_cast<int32_t>(U32(a)));
-      return 6;
+      return kSigOpSize<SIG_SEEK>;
     case SIG_SKIP:
-      if (left < 3) return 0;
-      t.Put("skip ");
+      if (left < kSigOpSize<SIG_SKIP>) return 0;
+      t.Word(SIG_SKIP);
       t.Decimal(a[0]);
-      return 3;
+      return kSigOpSize<SIG_SKIP>;
     case SIG_NOTBYTE:
-      if (left < 3) return 0;
-      t.Put("not 0x");
+      if (left < kSigOpSize<SIG_NOTBYTE>) return 0;
+      t.Word(SIG_NOTBYTE);
+      t.Put("0x");
       t.Hex(a[0], 2);
-      return 3;
+      return kSigOpSize<SIG_NOTBYTE>;
     case SIG_BYTERANGE:
-      if (left < 5) return 0;
-      t.Put("range ");
+      if (left < kSigOpSize<SIG_BYTERANGE>) return 0;
+      t.Word(SIG_BYTERANGE);
       t.Decimal(a[0]);
       t.Put(" 0x");
       t.Hex(a[1], 2);
       t.Put("..0x");
       t.Hex(a[2], 2);
-      return 5;
+      return kSigOpSize<SIG_BYTERANGE>;
     case SIG_WORDOUTSIDE:
-      if (left < 7) return 0;
-      t.Put("wordoutside ");
+      if (left < kSigOpSize<SIG_WORDOUTSIDE>) return 0;
+      t.Word(SIG_WORDOUTSIDE);
       t.Decimal(a[0]);
       t.Put(" 0x");
       t.Hex(U16(a + 1), 4);
       t.Put("..0x");
       t.Hex(U16(a + 3), 4);
-      return 7;
+      return kSigOpSize<SIG_WORDOUTSIDE>;
     case SIG_EITHER:
-      if (left < 4) return 0;
-      t.Put("either 0x");
+      if (left < kSigOpSize<SIG_EITHER>) return 0;
+      t.Word(SIG_EITHER);
+      t.Put("0x");
       t.Hex(a[0], 2);
       t.Put(" 0x");
       t.Hex(a[1], 2);
-      return 4;
+      return kSigOpSize<SIG_EITHER>;
     case SIG_EXT:
-      if (left < 6 || a[0] != 3) return 0;
-      t.Put("ext \"");
+      if (left < kSigOpSize<SIG_EXT> + 3 || a[0] != 3) return 0;
+      t.Word(SIG_EXT);
+      t.Put('"');
       for (int i = 1; i <= 3; ++i) {
         if (Plain(a[i])) {
           t.Put(static_cast<char>(a[i]));
@@ -140,10 +151,11 @@ size_t Operation(const uint8_t* op, size_t left, Text& t) {
         }
       }
       t.Put('"');
-      return 6;
+      return kSigOpSize<SIG_EXT> + 3;
     case SIG_CLSID:
-      if (left < 18) return 0;
-      t.Put("clsid {");
+      if (left < kSigOpSize<SIG_CLSID>) return 0;
+      t.Word(SIG_CLSID);
+      t.Put('{');
       t.Hex(U32(a), 8);
       t.Put('-');
       t.Hex(U16(a + 4), 4);
@@ -155,7 +167,7 @@ size_t Operation(const uint8_t* op, size_t left, Text& t) {
         t.Hex(a[i], 2);
       }
       t.Put('}');
-      return 18;
+      return kSigOpSize<SIG_CLSID>;
     case SIG_CHECK:
       // Not the record's answer (that is handled before): the id's second
       // byte is the next operation's FF.
@@ -180,7 +192,7 @@ size_t FIDisassemble(const uint8_t* record, size_t size, char* out, size_t capac
                   op[4] == SIG_OP && op[5] == SIG_END;
     if (answer) {
       t.Put(first ? "\xE2\x87\x92 " : " \xE2\x87\x92 ");
-      if (op[1] == SIG_CHECK) t.Put("check ");
+      if (op[1] == SIG_CHECK) t.Word(SIG_CHECK);
       t.Decimal(U16(op + 2));
       break;
     }

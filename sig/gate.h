@@ -66,10 +66,3 @@ constexpr bool FIGateAdmits(const FISigGate& g, uint8_t byte) {
   bool listed = byte == g.a || byte == g.b || (g.lo <= byte && byte <= g.hi);
   return listed != g.invert;
 }
-
-// The gate of each record and its detail, in table order, and the runs
-// (sig/table.cpp).
-extern const FISigGate* const SigRecordGates;
-extern const FISigGateDetail* const SigRecordGateDetails;
-extern const FISigGateRun* const SigGateRuns;
-extern const size_t SigGateRunCount;

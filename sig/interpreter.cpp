@@ -40,56 +40,56 @@ FormatId FISigRun(const uint8_t* record, size_t size, FIReader* r, const FISigCo
       }
       case SIG_SEEK:
       case SIG_SEEKEND: {
-        if (!has(6)) return 0;
-        int16_t origin = record[p + 1] == SIG_SEEK ? 0 : 2;
+        if (!has(kSigOpSize<SIG_SEEK>)) return 0;
+        const FISeekOrigin origin = record[p + 1] == SIG_SEEK ? FI_SEEK_SET : FI_SEEK_END;
         if (FIReaderSeek(r, I32(a), origin) != 0) return 0;
-        p += 6;
+        p += kSigOpSize<SIG_SEEK>;
         break;
       }
       case SIG_NOTBYTE: {
-        if (!has(3)) return 0;
+        if (!has(kSigOpSize<SIG_NOTBYTE>)) return 0;
         int16_t b = FIGetByte(r);
         if (b < 0 || b == a[0]) return 0;
-        p += 3;
+        p += kSigOpSize<SIG_NOTBYTE>;
         break;
       }
       case SIG_BYTERANGE: {
-        if (!has(5)) return 0;
+        if (!has(kSigOpSize<SIG_BYTERANGE>)) return 0;
         for (unsigned i = 0; i < a[0]; ++i) {
           int16_t b = FIGetByte(r);
           if (b < 0 || b < a[1] || b > a[2]) return 0;
         }
-        p += 5;
+        p += kSigOpSize<SIG_BYTERANGE>;
         break;
       }
       case SIG_WORDOUTSIDE: {
-        if (!has(7)) return 0;
+        if (!has(kSigOpSize<SIG_WORDOUTSIDE>)) return 0;
         uint16_t lo = U16(a + 1), hi = U16(a + 3);
         for (unsigned i = 0; i < a[0]; ++i) {
           int32_t w = FIReadWordLE(r);
           if (w < 0 || w == 0xFFFF || (lo <= w && w <= hi)) return 0;
         }
-        p += 7;
+        p += kSigOpSize<SIG_WORDOUTSIDE>;
         break;
       }
       case SIG_SKIP: {
-        if (!has(3)) return 0;
+        if (!has(kSigOpSize<SIG_SKIP>)) return 0;
         for (unsigned i = 0; i < a[0]; ++i)
           if (FIGetByte(r) < 0) return 0;
-        p += 3;
+        p += kSigOpSize<SIG_SKIP>;
         break;
       }
       case SIG_RESULT: {
-        if (!has(4)) return 0;
+        if (!has(kSigOpSize<SIG_RESULT>)) return 0;
         return U16(a);
       }
       case SIG_REWIND: {
-        if (FIReaderSeek(r, 0, 0) != 0) return 0;
+        if (FIReaderSeek(r, 0, FI_SEEK_SET) != 0) return 0;
         p += 2;
         break;
       }
       case SIG_CHECK: {
-        if (!has(4)) return 0;
+        if (!has(kSigOpSize<SIG_CHECK>)) return 0;
         uint16_t id = U16(a);
         if (FICheckFn check = FIFindCheck(id)) {
           if (check_id != nullptr) *check_id = id;
@@ -99,25 +99,25 @@ FormatId FISigRun(const uint8_t* record, size_t size, FIReader* r, const FISigCo
         break;
       }
       case SIG_EITHER: {
-        if (!has(4)) return 0;
+        if (!has(kSigOpSize<SIG_EITHER>)) return 0;
         int16_t b = FIGetByte(r);
         if (b < 0 || (b != a[0] && b != a[1])) return 0;
-        p += 4;
+        p += kSigOpSize<SIG_EITHER>;
         break;
       }
       case SIG_EXT: {
-        if (!has(3)) return 0;
+        if (!has(kSigOpSize<SIG_EXT>)) return 0;
         size_t n = a[0];
-        if (!has(3 + n) || n > 3 - ext) return 0;
+        if (!has(kSigOpSize<SIG_EXT> + n) || n > 3 - ext) return 0;
         if (std::memcmp(a + 1, ctx.extension + ext, n) != 0) return 0;
         ext += n;
-        p += 3 + n;
+        p += kSigOpSize<SIG_EXT> + n;
         break;
       }
       case SIG_CLSID: {
-        if (!has(18)) return 0;
+        if (!has(kSigOpSize<SIG_CLSID>)) return 0;
         if (!ctx.has_class_id || std::memcmp(a, ctx.class_id, 16) != 0) return 0;
-        p += 18;
+        p += kSigOpSize<SIG_CLSID>;
         break;
       }
       default:  // SIG_END, SIG_TABLEEND and unassigned codes do nothing

@@ -33,6 +33,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "sig/opcodes.h"
+
 // The separators are matched as UTF-8; the build must keep them so.
 static_assert(std::string_view("·") == "\xC2\xB7" && std::string_view("⇒") == "\xE2\x87\x92",
               "record notation needs a UTF-8 execution character set");
@@ -118,6 +120,17 @@ constexpr bool FISigTake(FISigAssembly& a, const char* token) {
   return true;
 }
 
+// Consumes the notation's word of an operation, and the space after it
+// where operands follow.
+constexpr bool FISigTakeWord(FISigAssembly& a, uint8_t code, bool operands) {
+  const std::string_view word = FISigOpWord(code);
+  if (a.length - a.pos < word.size() + (operands ? 1 : 0)) return false;
+  if (std::string_view(a.text + a.pos, word.size()) != word) return false;
+  if (operands && a.text[a.pos + word.size()] != ' ') return false;
+  a.pos += word.size() + (operands ? 1 : 0);
+  return true;
+}
+
 constexpr void FISigExpect(FISigAssembly& a, const char* token) {
   if (!FISigTake(a, token)) FISigFail(a, "unexpected text");
 }
@@ -192,12 +205,12 @@ constexpr int FISigQuoted(FISigAssembly& a, bool literal) {
 }
 
 constexpr void FISigOp(FISigAssembly& a, uint8_t code) {
-  FISigEmit(a, 0xFF);
+  FISigEmit(a, SIG_OP);
   FISigEmit(a, code);
 }
 
 constexpr void FISigClassId(FISigAssembly& a) {
-  FISigOp(a, 0x10);
+  FISigOp(a, SIG_CLSID);
   FISigEmit32(a, FISigHex(a, 8));
   FISigExpect(a, "-");
   FISigEmit16(a, FISigHex(a, 4));
@@ -218,12 +231,12 @@ constexpr void FISigOperation(FISigAssembly& a) {
       while (FISigTake(a, " + "));
       return;
     case 'r':
-      if (FISigTake(a, "rewind")) {
-        FISigOp(a, 0x0A);
+      if (FISigTakeWord(a, SIG_REWIND, false)) {
+        FISigOp(a, SIG_REWIND);
         return;
       }
-      if (FISigTake(a, "range ")) {
-        FISigOp(a, 0x04);
+      if (FISigTakeWord(a, SIG_BYTERANGE, true)) {
+        FISigOp(a, SIG_BYTERANGE);
         FISigEmit(a, static_cast<uint8_t>(FISigDecimal(a, 255)));
         FISigExpect(a, " ");
         FISigEmit(a, static_cast<uint8_t>(FISigHexNumber(a, 2)));
@@ -233,32 +246,32 @@ constexpr void FISigOperation(FISigAssembly& a) {
       }
       break;
     case 's':
-      if (FISigTake(a, "seekend ")) {
-        FISigOp(a, 0x0F);
+      if (FISigTakeWord(a, SIG_SEEKEND, true)) {
+        FISigOp(a, SIG_SEEKEND);
         FISigEmit32(a, FISigSigned(a));
         return;
       }
-      if (FISigTake(a, "seek ")) {
-        FISigOp(a, 0x01);
+      if (FISigTakeWord(a, SIG_SEEK, true)) {
+        FISigOp(a, SIG_SEEK);
         FISigEmit32(a, FISigSigned(a));
         return;
       }
-      if (FISigTake(a, "skip ")) {
-        FISigOp(a, 0x06);
+      if (FISigTakeWord(a, SIG_SKIP, true)) {
+        FISigOp(a, SIG_SKIP);
         FISigEmit(a, static_cast<uint8_t>(FISigDecimal(a, 255)));
         return;
       }
       break;
     case 'n':
-      if (FISigTake(a, "not ")) {
-        FISigOp(a, 0x03);
+      if (FISigTakeWord(a, SIG_NOTBYTE, true)) {
+        FISigOp(a, SIG_NOTBYTE);
         FISigEmit(a, static_cast<uint8_t>(FISigHexNumber(a, 2)));
         return;
       }
       break;
     case 'w':
-      if (FISigTake(a, "wordoutside ")) {
-        FISigOp(a, 0x05);
+      if (FISigTakeWord(a, SIG_WORDOUTSIDE, true)) {
+        FISigOp(a, SIG_WORDOUTSIDE);
         FISigEmit(a, static_cast<uint8_t>(FISigDecimal(a, 255)));
         FISigExpect(a, " ");
         FISigEmit16(a, FISigHexNumber(a, 4));
@@ -268,30 +281,30 @@ constexpr void FISigOperation(FISigAssembly& a) {
       }
       break;
     case 'e':
-      if (FISigTake(a, "either ")) {
-        FISigOp(a, 0x0D);
+      if (FISigTakeWord(a, SIG_EITHER, true)) {
+        FISigOp(a, SIG_EITHER);
         FISigEmit(a, static_cast<uint8_t>(FISigHexNumber(a, 2)));
         FISigExpect(a, " ");
         FISigEmit(a, static_cast<uint8_t>(FISigHexNumber(a, 2)));
         return;
       }
-      if (FISigTake(a, "ext ")) {
+      if (FISigTakeWord(a, SIG_EXT, true)) {
         if (++a.extensions > 1) FISigFail(a, "more than one ext");
-        FISigOp(a, 0x0E);
+        FISigOp(a, SIG_EXT);
         FISigEmit(a, 3);
         if (FISigQuoted(a, false) != 3) FISigFail(a, "ext takes three characters");
         return;
       }
       break;
     case 'c':
-      if (FISigTake(a, "clsid {")) {
+      if (FISigTakeWord(a, SIG_CLSID, true) && FISigTake(a, "{")) {
         FISigClassId(a);
         return;
       }
       break;
     case 'F':
       if (FISigTake(a, "FF 0C 00")) {
-        FISigOp(a, 0x0C);
+        FISigOp(a, SIG_CHECK);
         FISigEmit(a, 0x00);
         return;
       }
@@ -312,15 +325,15 @@ constexpr size_t FISigAssembleRecord(std::string_view text, uint8_t* out = nullp
     while (FISigTake(a, " · ")) FISigOperation(a);
     FISigExpect(a, " ⇒ ");
   }
-  bool check = FISigTake(a, "check ");
+  bool check = FISigTakeWord(a, SIG_CHECK, true);
   uint32_t id = FISigDecimal(a, 0xFFFF);
   if (id == 0) FISigFail(a, "answer 0 is no match");
   if (!FISigAtEnd(a)) FISigFail(a, "text after the answer");
-  FISigOp(a, check ? 0x0C : 0x08);
+  FISigOp(a, check ? SIG_CHECK : SIG_RESULT);
   FISigEmit16(a, id);
-  FISigEmit(a, 0xFF);
+  FISigEmit(a, SIG_OP);
   a.after_ff = false;  // the end marker is the one pair allowed
-  FISigEmit(a, 0xE0);
+  FISigEmit(a, SIG_END);
   return a.size;
 }
 
@@ -344,7 +357,7 @@ consteval std::array<uint8_t, Size> FISigAssembleTable(const FISigSource (&recor
   for (size_t i = 0; i < N; ++i)
     at += FISigAssembleRecord(records[i].text, table.data() + at, Size - at);
   if (Size - at != 2) throw FISigNotationError{"table size", at};
-  table[at] = 0xFF;
-  table[at + 1] = 0xE1;
+  table[at] = SIG_OP;
+  table[at + 1] = SIG_TABLEEND;
   return table;
 }

@@ -1,57 +1,105 @@
-// The check registry: the ids a SIG_CHECK may name and their routines.
+// The check registry: the ids a SIG_CHECK may name, their routines and what
+// each can answer besides 0 (the IDs it returns itself and those of the
+// checks it hands over to).
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 
 #include "checks/checks.h"
+#include "formats/ids.h"
+
+// Room for the answers of the check with the most.
+inline constexpr size_t kCheckMaxAnswers = 15;
 
 struct FICheckEntry {
   uint16_t id;
   FICheckFn check;
+  std::array<uint16_t, kCheckMaxAnswers> answers;  // 0 after the last
 };
 
 // Sorted by id.
 inline constexpr FICheckEntry FICheckRegistry[] = {
-    {1003, FICheckHighBitText},     {1007, FICheckSectorDoc},
-    {1010, FICheckHeaderChecksum},  {1018, FICheckFramedRecords},
-    {1019, FICheckEscapeHeader},    {1020, FICheckLayoutTrailer},
-    {1021, FICheckBarMarkers1021},  {1023, FICheckFunctionCodes},
-    {1025, FICheckPageDirectory},   {1034, FICheckCodeVote},
-    {1041, FICheckEntryTableDoc},   {1057, FICheckVerStyHeader},
-    {1077, FICheckBarMarkers1077},  {1101, FICheckHtml},
-    {1108, FICheckWordPro},         {1132, FICheckMailHeaders},
-    {1141, FICheckVCard},           {1146, FICheckSummaryInfo},
-    {1150, FICheckXml},             {1168, FICheckMifVersion},
-    {1201, FICheckXbaseTable},      {1206, FICheckFieldTable},
-    {1210, FICheckLinkedRecords},   {1212, FICheckRepeatedName},
-    {1213, FICheckSentinelEntries}, {1416, FICheckWorksheetRecords},
-    {1445, FICheckNativeContent},   {1446, FICheckWorkbook},
-    {1504, FICheckEpsTiffPreview},  {1505, FICheckFaxCodes},
-    {1515, FICheckIconCursor},      {1518, FICheckMacPaint},
-    {1528, FICheckMetafileElements}, {1535, FICheckJpegMarkers},
-    {1544, FICheckDxfText},         {1557, FICheckPdfHeader},
-    {1569, FICheckIges},            {1570, FICheckItemGroups},
-    {1571, FICheckXBitmap},         {1572, FICheckXPixmap},
-    {1575, FICheckXwd},             {1580, FICheckPostScript},
-    {1588, FICheckNetpbm},          {1601, FICheckTypedRecords},
-    {1705, FICheckQuickTime},       {1803, FICheckZipSfx},
-    {1807, FICheckTarHeader},       {1814, FICheckLhaHeader},
-    {1999, FICheckCompoundStreams},
+    {1003, FICheckHighBitText, {kFmtHighBitWordEnds}},
+    {1007, FICheckSectorDoc, {kFmtSectorHeaderDocMarked, kFmtSectorHeaderDoc, kFmtSectorHeaderDocLevel4}},  // level-0 header with or without a letter; level 4
+    {1010, FICheckHeaderChecksum, {kFmtChecksumSuiteDoc}},
+    {1018, FICheckFramedRecords, {kFmtLengthFramedDoc}},
+    {1019, FICheckEscapeHeader, {kFmtEscHeaderDoc}},
+    {1020, FICheckLayoutTrailer, {kFmtLayoutTrailerDoc, kFmtLayoutTrailerDocV3}},  // by the third byte after the layout record
+    {1021, FICheckBarMarkers1021, {kFmtBarMarkerDoc}},
+    {1023, FICheckFunctionCodes, {kFmtWordPerfect42, kFmtWordPerfectMac1}},  // the two dialects
+    {1025, FICheckPageDirectory, {kFmtPageDirectoryDoc}},
+    {1034, FICheckCodeVote, {kFmtPlusCodeDoc, kFmtLineCodeDoc, kFmtXyWrite}},  // the three code families
+    {1041, FICheckEntryTableDoc, {kFmtEntryTableDoc}},
+    {1057, FICheckVerStyHeader, {kFmtAmiPro, kFmtAmiProOther}},  // by the last digit of the version line
+    {1077, FICheckBarMarkers1077, {kFmtBarMarkerDoc118}},
+    {1101, FICheckHtml, {kFmtHtml, kFmtHtmlWord, kFmtHtmlExcel, kFmtHtmlPowerPoint}},  // plain, and the three namespaces
+    {1108, FICheckWordPro, {kFmtWordPro, kFmtWordProNewer, FIID_UNKNOWN}},  // by version; 1999 when the decoding view fails
+    {1132, FICheckMailHeaders, {kFmtMail}},
+    {1141, FICheckVCard, {kFmtVCard}},
+    {1146, FICheckSummaryInfo, {kFmtWord97To2003, kFmtWord97}},
+    {1150, FICheckXml, {kFmtXml, kFmtWml}},
+    {1168, FICheckMifVersion, {kFmtMif3, kFmtMif4, kFmtMif5, kFmtMif3Jp, kFmtMif4Jp, kFmtMif5Jp, kFmtMif6, kFmtMif6Jp, kFmtMif}},  // digit 3..6, Jp mark
+    {1201, FICheckXbaseTable, {kFmtDbase3, kFmtXbase}},
+    {1206, FICheckFieldTable, {kFmtParadox, kFmtParadoxLongHeader, kFmtParadox4}},
+    {1210, FICheckLinkedRecords, {kFmtRbfLinked}},
+    {1212, FICheckRepeatedName, {kFmtRepeatedNameDb}},
+    {1213, FICheckSentinelEntries, {kFmtRbfSentinel}},
+    {1416, FICheckWorksheetRecords, {kFmtLotusRecords}},
+    {1445, FICheckNativeContent, {kFmtQuattro9}},
+    {1446, FICheckWorkbook, {kFmtExcel2000, kFmtExcel97}},
+    {1504, FICheckEpsTiffPreview, {kFmtEpsTiff}},
+    {1505, FICheckFaxCodes, {kFmtFaxG3}},
+    {1515, FICheckIconCursor, {kFmtIcon, kFmtCursor}},  // icon, cursor
+    {1518, FICheckMacPaint, {kFmtMacPaint}},
+    {1528, FICheckMetafileElements, {kFmtCgm}},
+    {1535, FICheckJpegMarkers, {kFmtJpeg, kFmtJpegProgressive}},  // progressive frame before the first scan
+    {1544, FICheckDxfText, {kFmtDxf}},
+    {1557, FICheckPdfHeader, {kFmtPdf}},
+    {1569, FICheckIges, {kFmtIges}},
+    {1570, FICheckItemGroups, {kFmtItemGroups}},
+    {1571, FICheckXBitmap, {kFmtXbm}},
+    {1572, FICheckXPixmap, {kFmtXpm}},
+    {1575, FICheckXwd, {kFmtXwd}},
+    {1580, FICheckPostScript, {kFmtPostScript}},
+    {1588, FICheckNetpbm, {kFmtPbm, kFmtPgm, kFmtPpm}},  // P1/P4, P2/P5, P3/P6
+    {1601, FICheckTypedRecords, {kFmtTypedRecords}},
+    {1705, FICheckQuickTime, {kFmtQuickTime}},
+    {1803, FICheckZipSfx, {kFmtZipSfx}},
+    {1807, FICheckTarHeader, {kFmtTar}},
+    {1814, FICheckLhaHeader, {kFmtLhaSfx}},  // The stream probe: the IDs of its ten names and their follow-ups, and
+    {1999, FICheckCompoundStreams, {kFmtPowerPoint4Stream, kFmtPowerPointDual, kFmtPowerPoint95, kFmtPowerPointStream, kFmtWord6, kFmtWord97To2003, kFmtWord97, kFmtQuattroNovell, kFmtWpPresentations7, kFmtQuattro7, kFmtExcel5, kFmtExcel2000, kFmtExcel97, kFmtQuattro9}},
 };
 inline constexpr size_t FICheckRegistrySize = std::size(FICheckRegistry);
 
-// The routine registered under id, or null.
-constexpr FICheckFn FIFindCheck(uint16_t id) {
-  const FICheckEntry* end = FICheckRegistry + FICheckRegistrySize;
-  const FICheckEntry* it =
-      std::lower_bound(FICheckRegistry, end, id,
-                       [](const FICheckEntry& e, uint16_t key) { return e.id < key; });
-  return (it != end && it->id == id) ? it->check : nullptr;
+#include "sig/extended_registry.h"
+
+// The entry registered under id in a sorted registry, or null.
+template <size_t N>
+constexpr const FICheckEntry* FIFindCheckIn(const FICheckEntry (&registry)[N], uint16_t id) {
+  const FICheckEntry* end = registry + N;
+  const FICheckEntry* it = std::lower_bound(
+      registry, end, id, [](const FICheckEntry& e, uint16_t key) { return e.id < key; });
+  return (it != end && it->id == id) ? it : nullptr;
 }
 
-static_assert(std::is_sorted(std::begin(FICheckRegistry), std::end(FICheckRegistry),
-                             [](const FICheckEntry& a, const FICheckEntry& b) { return a.id < b.id; }),
+// The entry registered under id, built-in or extended, or null.
+constexpr const FICheckEntry* FIFindCheckEntry(uint16_t id) {
+  if (const FICheckEntry* e = FIFindCheckIn(FICheckRegistry, id)) return e;
+  return FIFindCheckIn(FIExtendedCheckRegistry, id);
+}
+
+// The routine registered under id, or null.
+constexpr FICheckFn FIFindCheck(uint16_t id) {
+  const FICheckEntry* e = FIFindCheckEntry(id);
+  return e != nullptr ? e->check : nullptr;
+}
+
+constexpr bool FISortedById(const FICheckEntry* first, const FICheckEntry* last) {
+  return std::is_sorted(first, last, [](const FICheckEntry& a, const FICheckEntry& b) { return a.id < b.id; });
+}
+static_assert(FISortedById(std::begin(FICheckRegistry), std::end(FICheckRegistry)),
               "the registry is sorted by id");

@@ -205,7 +205,7 @@ TEST(BoundedWork, LoopingChecksStopEarlyInAGibibyte) {
     CountingHandle counted(file);
     FIReader* reader = FIReaderCreate(counted.handle());
     ASSERT_NE(reader, nullptr);
-    ASSERT_EQ(FIReaderSeek(reader, 0, 0), 0);
+    ASSERT_EQ(FIReaderSeek(reader, 0, FI_SEEK_SET), 0);
     for (int i = 0; i < c.after; ++i) FIGetByte(reader);
     EXPECT_EQ(c.check(reader), c.expected);
     FIReaderDestroy(reader);

@@ -141,7 +141,7 @@ FormatId Run(FICheckFn check, FakeHandle& file, Place place) {
   place(reader);
   const FormatId id = check(reader);
   if (!file.refuse_seek && !file.refuse_read && !file.refuse_tell) {
-    EXPECT_EQ(FIReaderSeek(reader, 0, 0), 0);
+    EXPECT_EQ(FIReaderSeek(reader, 0, FI_SEEK_SET), 0);
     EXPECT_EQ(FIGetByte(reader), file.data.empty() ? -1 : file.data[0]);
   }
   EXPECT_EQ(FIReaderDestroy(reader), file.handle());
@@ -190,7 +190,7 @@ inline FormatId RunCheckInPlace(FICheckFn check, const std::string& bytes) {
 inline FormatId RunCheckFrom(FICheckFn check, const Bytes& bytes, uint32_t start) {
   FakeHandle file(bytes);
   return check_walk_internal::Run(check, file, [start](FIReader* reader) {
-    EXPECT_EQ(FIReaderSeek(reader, static_cast<int32_t>(start), 0), 0);
+    EXPECT_EQ(FIReaderSeek(reader, static_cast<int32_t>(start), FI_SEEK_SET), 0);
   });
 }
 

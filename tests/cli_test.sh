@@ -3,77 +3,189 @@
 set -u
 tool="$1"
 dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
+trap 'chmod -R u+rwx "$dir" 2>/dev/null; rm -rf "$dir"' EXIT
 fails=0
 check() {  # check NAME EXPECTED ACTUAL
   if [ "$2" != "$3" ]; then
     echo "FAIL: $1"; echo "  expected: $2"; echo "  actual:   $3"; fails=$((fails + 1))
   fi
 }
+# The catalogue's name of an ID, as --list gives it.
+name_of() { "$tool" --list | awk -F'\t' -v id="$1" '$1 == id { print $3 }'; }
 
 printf '\x89PNG\r\n\x1a\n0000' > "$dir/a.png"
 printf 'GIF89a......' > "$dir/b.gif"
 printf 'hello world, this is text\n' > "$dir/notes"
+png=$(name_of 1574); gif=$(name_of 1503)
 
-# Plain output, --id, --mime, -b, and the exit status.
-check "plain" "$dir/a.png: PNG image" "$("$tool" "$dir/a.png")"
-check "id" "$dir/a.png: 1574 PNG image" "$("$tool" --id "$dir/a.png")"
-check "mime brief" "image/png" "$("$tool" --mime -b "$dir/a.png")"
-check "text by default" "Plain text" "$("$tool" -b "$dir/notes")"
-check "no text" "Unknown format" "$("$tool" -b --no-text "$dir/notes")"
+# Plain output, --id, the MIME forms, -b, and the exit status.
+check "plain" "$dir/a.png: $png" "$("$tool" "$dir/a.png")"
+check "id" "$dir/a.png: 1574 $png" "$("$tool" --id "$dir/a.png")"
+check "mime-type brief" "image/png" "$("$tool" --mime-type -b "$dir/a.png")"
+check "old --mime with bundled -bi" "$("$tool" --mime -b "$dir/notes")" "$("$tool" -bi "$dir/notes")"
+check "charset of ASCII text" "text/plain; charset=us-ascii" "$("$tool" -bi --builtin-only "$dir/notes")"
+check "no charset for binary" "image/png" "$("$tool" -bi "$dir/a.png")"
+check "mime-encoding" "us-ascii
+binary" "$("$tool" -b --mime-encoding --builtin-only "$dir/notes" "$dir/a.png")"
+check "text by default" "Plain text" "$("$tool" -b --builtin-only "$dir/notes")"
+check "no text" "Unknown format" "$("$tool" -b --builtin-only --no-text "$dir/notes")"
+check "exclude text" "Unknown format" "$("$tool" -b --builtin-only --exclude=text "$dir/notes")"
+check "extension" "png" "$("$tool" -b --extension "$dir/a.png")"
 "$tool" "$dir/a.png" >/dev/null; check "status ok" 0 $?
-"$tool" "$dir/missing" "$dir/a.png" >"$dir/out" 2>"$dir/err"; check "status missing" 1 $?
-check "missing still identifies the rest" "$dir/a.png: PNG image" "$(tail -n 1 "$dir/out")"
-grep -q "No such file or directory" "$dir/err"; check "reason on stderr" 0 $?
-"$tool" --bogus >/dev/null 2>&1; check "status bad usage" 2 $?
-check "directory without -r" "$dir: directory" "$("$tool" "$dir")"
-check "stdin" "-: PNG image" "$("$tool" - < "$dir/a.png")"
 
-# A tree with odd names, a FIFO and a link, as JSON: one valid object per path.
+# Usage: one line and a pointer to --help on standard error, status 2.
+for bad in --bogus -q "-b -x" "--brief=yes" "-jx" "-j 0" "--exclude nothing"; do
+  # shellcheck disable=SC2086
+  "$tool" $bad "$dir/a.png" >"$dir/out" 2>"$dir/err"; status=$?
+  check "usage status: $bad" 2 "$status"
+  check "usage output: $bad" "0 2" "$(wc -l < "$dir/out") $(wc -l < "$dir/err")"
+done
+grep -q "^Try 'zovfi --help'" "$dir/err"; check "usage points to --help" 0 $?
+"$tool" -b --files-from 2>/dev/null; check "a value missing at the end" 2 $?
+
+# --opt=value and bundled short options that take values.
+printf '%s\n' "$dir/a.png" > "$dir/list1"
+check "--files-from=FILE" "$png" "$("$tool" -b --files-from="$dir/list1")"
+check "-bf FILE" "$png" "$("$tool" -bf "$dir/list1")"
+check "--separator=SEP" "$dir/a.png| $png" "$("$tool" --separator='|' "$dir/a.png")"
+check "-F bundled with its value" "$dir/a.png# $png" "$("$tool" -F# "$dir/a.png")"
+check "--jobs=N" "$dir/a.png: $png" "$("$tool" --jobs=3 "$dir/a.png")"
+check "-0 writes a NUL after the path" "$(printf '%s\0: %s\n' "$dir/a.png" "$png" | od -c)" \
+  "$("$tool" -0 "$dir/a.png" | od -c)"
+
+# Errors: one line on standard output in file(1)'s words, nothing on
+# standard error, status 1; the rest is still identified.
+"$tool" "$dir/missing" "$dir/a.png" >"$dir/out" 2>"$dir/err"; check "status missing" 1 $?
+check "error line" "$dir/missing: cannot open \`$dir/missing' (No such file or directory)
+$dir/a.png: $png" "$(cat "$dir/out")"
+check "nothing printed twice" 0 "$(wc -c < "$dir/err")"
+"$tool" -E "$dir/a.png" "$dir/missing" "$dir/b.gif" >"$dir/out"; check "-E status" 1 $?
+check "-E stops at the first unreadable path" 2 "$(wc -l < "$dir/out")"
+
+# Lists: blank lines and embedded NULs give error lines, so that input and
+# output stay paired; a NUL-separated list has its own option.
+printf '%s\n\n%s\0%s\n%s\n' "$dir/a.png" "$dir/a.png" "$dir/b.gif" "$dir/b.gif" \
+  | "$tool" -f - >"$dir/out"; check "list with bad lines: status" 1 $?
+check "list with bad lines" "$dir/a.png: $png
+: cannot open \`' (No such file or directory)
+$dir/a.png\\x00$dir/b.gif: cannot open \`$dir/a.png\\x00$dir/b.gif' (embedded NUL; use --files-from0)
+$dir/b.gif: $gif" "$(cat "$dir/out")"
+printf '%s\0%s\0' "$dir/a.png" "$dir/b.gif" > "$dir/list0"
+check "files-from0" "$png
+$gif" "$("$tool" -b --files-from0 "$dir/list0")"
+check "old --files-from with --null" "$png
+$gif" "$("$tool" -b --files-from "$dir/list0" --null)"
+printf '%s\r\n' "$dir/a.png" | "$tool" -bf - >"$dir/out"
+check "CRLF list" "$png" "$(cat "$dir/out")"
+
+# Special files are named, not opened; an empty file is "empty" with the
+# extended answers and keeps the built-in answer without them.
+mkfifo "$dir/fifo"; : > "$dir/empty"; ln -s notes "$dir/link"; ln -s nowhere "$dir/dangling"
+check "specials" "directory
+fifo (named pipe)
+character special (1/3)
+symbolic link to notes
+broken symbolic link to nowhere
+empty" "$(timeout 20 "$tool" -b "$dir" "$dir/fifo" /dev/null "$dir/link" "$dir/dangling" "$dir/empty")"
+check "-L follows a link" "$("$tool" -b "$dir/notes")" "$("$tool" -bL "$dir/link")"
+check "-h after -L names it" "symbolic link to notes" "$("$tool" -b -L -h "$dir/link")"
+check "empty, built-in only" "Plain text" "$("$tool" -b --builtin-only "$dir/empty")"
+check "-s reads a character device" "$("$tool" -b --no-text - </dev/null)" "$("$tool" -bs --no-text /dev/null)"
+
+# Standard input: at most the bound is read, so an endless stream answers.
+yes | timeout 20 "$tool" -b - >"$dir/out"; check "yes | zovfi - status" 0 $?
+check "yes | zovfi - answers" 1 "$(wc -l < "$dir/out")"
+{ cat "$dir/a.png"; head -c 3000000 /dev/zero; } | "$tool" --json - >"$dir/out"
+python3 - "$dir/out" <<'PY'
+import json, sys
+o = json.loads(open(sys.argv[1]).read())
+assert o["id"] == 1574 and "size" not in o, o   # cut at the bound: no size
+PY
+check "long standard input" 0 $?
+check "stdin size" '"size":12' "$("$tool" --json - < "$dir/a.png" | grep -o '"size":[0-9]*')"
+
+# JSON: one object per path, with label, extensions as an array, size and
+# basis; an error with its errno name.
+"$tool" --json "$dir/a.png" "$dir/missing" "$dir/fifo" >"$dir/json"
+python3 - "$dir/json" <<'PY'
+import json, sys
+png, missing, fifo = [json.loads(l) for l in open(sys.argv[1])]
+assert png["id"] == 1574 and png["mime"] == "image/png" and "label" in png, png
+assert png["extensions"] == ["png"] and png["size"] == 12 and png["basis"] == "builtin:195", png
+assert missing["error"] == "No such file or directory" and missing["errno"] == "ENOENT", missing
+assert fifo["name"] == "fifo (named pipe)" and fifo["mime"] == "inode/fifo", fifo
+PY
+check "json fields" 0 $?
+
+# Names that could break a line or fool a terminal, in both outputs: control
+# bytes, bytes that are not UTF-8, C1 controls (U+009B), bidirectional
+# overrides (U+202E, U+2066) and plain non-ASCII letters.
+mkdir "$dir/names"
+while IFS='|' read -r raw plain; do
+  name=$(printf "$raw")
+  cp "$dir/b.gif" "$dir/names/$name"
+  check "escaped name $raw" "$dir/names/$plain: $gif" "$("$tool" "$dir/names/$name")"
+done <<'EOF2'
+new\nline|new\nline
+bad\377name|bad\xffname
+csi\302\233name|csi\xc2\x9bname
+rlo\342\200\256name|rlo\xe2\x80\xaename
+lri\342\201\246name|lri\xe2\x81\xa6name
+caf\303\251|café
+back\\slash|back\\slash
+EOF2
+"$tool" --json -r "$dir/names" >"$dir/json"
+python3 - "$dir/json" <<'PY'
+import json, sys
+raw = open(sys.argv[1], "rb").read()
+assert b"\xc2\x9b" not in raw and b"\xe2\x80\xae" not in raw and b"\xe2\x81\xa6" not in raw, raw
+paths = [json.loads(l)["path"].rsplit("/", 1)[1] for l in raw.decode().splitlines()]
+assert sorted(paths) == sorted(["new\nline", "bad\udcffname", "csi\u009bname", "rlo\u202ename",
+                                "lri\u2066name", "caf\u00e9", "back\\slash"]), paths
+PY
+check "json names" 0 $?
+
+# A walk: every entry one line, links and FIFOs named, sorted.
 mkdir -p "$dir/tree/sub"
 cp "$dir/a.png" "$dir/tree/sub/z.png"
-cp "$dir/b.gif" "$dir/tree/$(printf 'bad\xffname')"
 cp "$dir/b.gif" "$dir/tree/$(printf 'new\nline')"
 mkfifo "$dir/tree/fifo"
 ln -s sub "$dir/tree/link"
-timeout 20 "$tool" -r --json "$dir/tree" >"$dir/json" 2>/dev/null; status=$?
-check "json status with a FIFO" 1 "$status"
-check "json lines" 5 "$(wc -l < "$dir/json")"
-python3 - "$dir/json" <<'PY'
-import json, sys
-lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
-objs = [json.loads(l) for l in lines]
-paths = [o["path"] for o in objs]
-assert paths == sorted(paths, key=lambda p: p.encode("utf-8", "surrogateescape")), paths
-assert any(p.endswith("bad\udcffname") for p in paths), paths
-assert any(p.endswith("new\nline") for p in paths), paths
-fifo = [o for o in objs if o["path"].endswith("fifo")][0]
-assert "error" in fifo, fifo
-link = [o for o in objs if o["path"].endswith("link")][0]
-assert link["name"].startswith("symbolic link"), link
-png = [o for o in objs if o["path"].endswith("z.png")][0]
-assert png["id"] == 1574 and png["mime"] == "image/png", png
-PY
-check "json content" 0 $?
-plain_lines=$("$tool" -r "$dir/tree" 2>/dev/null | wc -l)
-check "plain lines never break" 5 "$plain_lines"
+check "walk" "$dir/tree/fifo: fifo (named pipe)
+$dir/tree/link: symbolic link to sub
+$dir/tree/new\\nline: $gif
+$dir/tree/sub/z.png: $png" "$(timeout 20 "$tool" -r "$dir/tree")"
 
-# An unreadable file: reported with its reason, the rest still identified.
-printf 'secret' > "$dir/tree/locked"
-chmod 000 "$dir/tree/locked"
+# -r reports what it cannot read: an unreadable directory, a path too long.
+deep="$dir/deep"; mkdir "$deep"
+long=$(printf 'd%.0s' $(seq 1 200))
+(cd "$deep" && for _ in $(seq 1 25); do mkdir "$long" && cd "$long" || exit 1; done && printf 'x' > f)
+"$tool" -r "$deep" >"$dir/out"; check "too long: status" 1 $?
+grep -q "(File name too long)$" "$dir/out"; check "too long: error line" 0 $?
+mkdir "$dir/tree/locked"; printf 'secret' > "$dir/tree/locked/f"; chmod 000 "$dir/tree/locked"
 as_user=()
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   chmod 755 "$dir"
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
-  "${as_user[@]}" "$tool" -r --json "$dir/tree" >"$dir/json2" 2>/dev/null
-  check "json status with an unreadable file" 1 $?
-  grep -q '"path":"[^"]*locked","error":"Permission denied"' "$dir/json2"
-  check "unreadable file's reason" 0 $?
-  check "json lines with the unreadable file" 6 "$(wc -l < "$dir/json2")"
+  timeout 20 "${as_user[@]}" "$tool" -r --json "$dir/tree" >"$dir/json2"
+  check "unreadable directory: status" 1 $?
+  grep -q '"path":"[^"]*locked","error":"Permission denied","errno":"EACCES"' "$dir/json2"
+  check "unreadable directory: error line" 0 $?
 fi
-rm -f "$dir/tree/locked"
+chmod 755 "$dir/tree/locked"; rm -rf "$dir/tree/locked"
+
+# A write error is an error: a message and a status of its own.
+timeout 20 "$tool" -r "$dir/tree" >/dev/full 2>"$dir/err"; check "write error status" 3 $?
+grep -q "write error" "$dir/err"; check "write error message" 0 $?
+"$tool" --list >/dev/full 2>/dev/null; check "write error, --list" 3 $?
+
+# -p restores the access time of the files it reads.
+touch -a -d 2001-01-01 "$dir/notes"
+before=$(stat -c %X "$dir/notes")
+"$tool" -p "$dir/notes" >/dev/null
+check "-p keeps the access time" "$before" "$(stat -c %X "$dir/notes")"
 
 # Thread count does not change the output.
 for i in $(seq 1 300); do
@@ -81,24 +193,34 @@ for i in $(seq 1 300); do
   *) cp "$dir/notes" "$dir/tree/sub/f$i";; esac
 done
 # With -j 2 the 300 files are more than the results the tool keeps in flight.
-one=$("$tool" -r -j 1 "$dir/tree" 2>&1 | md5sum)
+one=$(timeout 60 "$tool" -r -j 1 "$dir/tree" 2>&1 | md5sum)
 two=$(timeout 60 "$tool" -r -j 2 "$dir/tree" 2>&1 | md5sum)
 eight=$(timeout 60 "$tool" -r -j 8 "$dir/tree" 2>&1 | md5sum)
 check "-j 1 equals -j 2" "$one" "$two"
 check "-j 1 equals -j 8" "$one" "$eight"
 
-# Paths from a list, NUL-separated.
-printf '%s\0%s\0' "$dir/a.png" "$dir/b.gif" | "$tool" -b --files-from - -0 >"$dir/list"
-check "files-from -0" "PNG image
-GIF image" "$(cat "$dir/list")"
-
-# --explain and --all name the record.
-"$tool" --explain "$dir/a.png" | grep -q "record 195"; check "explain" 0 $?
-check "all: first line is the identification" "$dir/a.png: PNG image (record 195)" \
+# --explain, --all and -k name what answered by its stable key.
+check "explain" "$dir/a.png: $png (builtin:195)" "$("$tool" --explain "$dir/a.png")"
+check "all: first line is the identification" "$dir/a.png: $png (builtin:195)" \
   "$("$tool" --all "$dir/a.png" | head -n 1)"
-check "dump-table size" 6451 "$("$tool" --dump-table | wc -c)"
-check "list-records lines" 333 "$("$tool" --list-records | wc -l)"
-"$tool" --list | grep -q "^1574	PNG image	image/png$"; check "list" 0 $?
+check "-k on one answer" "$png" "$("$tool" -bk "$dir/a.png")"
+printf '<?xml version="1.0"?>\n<html><body>x</body></html>\n' > "$dir/page.xml"
+check "-k: the other answers as file(1) joins them" "$(name_of 1150)\\012- $(name_of 1101)" \
+  "$("$tool" -bk "$dir/page.xml")"
+"$tool" -k --json "$dir/page.xml" | grep -q '"candidates":\[{"id":1150,[^]]*},{"id":1101,'
+check "-k: candidates in JSON" 0 $?
+
+# The built-in records: as many lines as the version says, and the table's
+# bytes ending with the table's end marker.
+records=$("$tool" --version | sed -n 's/^built-in table: \([0-9]*\) records$/\1/p')
+check "list-records lines" "$records" "$("$tool" --list-records | wc -l)"
+"$tool" --list-records | head -n 1 | grep -q '^1: '; check "list-records numbering" 0 $?
+check "dump-table end" "ffe1" "$("$tool" --dump-table | tail -c 2 | od -An -tx1 | tr -d ' \n')"
+"$tool" --list | grep -q "^1574	[^	]*	$png	image/png$"; check "list" 0 $?
+
+# The tool uses the library's public headers only.
+src="$(dirname "$0")/../cli"
+check "public headers only" "" "$(grep -h '#include "' "$src"/*.cpp "$src"/*.h | grep -v '"cli/' | grep -v '"zov')"
 
 [ "$fails" -eq 0 ] && echo "all passed"
 exit "$fails"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -114,22 +115,22 @@ TEST(CompoundDoc, StreamsReadSeekAndTellLikeFiles) {
     EXPECT_EQ(ReadAll(s), *data);
     uint32_t pos = 0, n = 0;
     uint8_t b[4];
-    EXPECT_EQ(s->seek(s, 0, 10), 0);
+    EXPECT_EQ(s->seek(s, IOSEEK_SET, 10), 0);
     EXPECT_EQ(s->read(s, b, 4, &n), 0);
     EXPECT_EQ(n, 4u);
     EXPECT_EQ(std::vector<uint8_t>(b, b + 4),
               std::vector<uint8_t>(data->begin() + 10, data->begin() + 14));
-    EXPECT_EQ(s->seek(s, 1, -2), 0);
+    EXPECT_EQ(s->seek(s, IOSEEK_CUR, -2), 0);
     EXPECT_EQ(s->tell(s, &pos), 0);
     EXPECT_EQ(pos, 12u);
-    EXPECT_EQ(s->seek(s, 2, -1), 0);
+    EXPECT_EQ(s->seek(s, IOSEEK_END, -1), 0);
     EXPECT_EQ(s->read(s, b, 4, &n), 0);
     EXPECT_EQ(n, 1u);
     EXPECT_EQ(b[0], data->back());
-    EXPECT_EQ(s->seek(s, 0, 100000), 0) << "past the end, as a file allows";
+    EXPECT_EQ(s->seek(s, IOSEEK_SET, 100000), 0) << "past the end, as a file allows";
     EXPECT_EQ(s->read(s, b, 4, &n), 0);
     EXPECT_EQ(n, 0u);
-    EXPECT_NE(s->seek(s, 0, -1), 0);
+    EXPECT_NE(s->seek(s, IOSEEK_SET, -1), 0);
     EXPECT_NE(s->getinfo(s, IOINFO_COMPOUND, nullptr), 0) << "a stream is no document";
     s->close(s);
   }
@@ -156,31 +157,58 @@ TEST(CompoundDoc, StorageHandlesOpenTheirOwnChildren) {
   deeper->close(deeper);
 }
 
-TEST(CompoundDoc, OpensFromAPath) {
-  std::vector<uint8_t> bytes = BuildCompound(kWordClass, {Stream("WordDocument", "abcd")});
+// A reader over a descriptor, as the file handle gives one; it fails every
+// read from fail_at on.
+struct FdReader {
+  int fd;
+  uint64_t fail_at = UINT64_MAX;
+  static int64_t ReadAt(void* context, uint64_t offset, uint8_t* out, size_t length) {
+    FdReader* r = static_cast<FdReader*>(context);
+    if (offset + length > r->fail_at) {
+      errno = EIO;
+      return -1;
+    }
+    return pread(r->fd, out, length, static_cast<off_t>(offset));
+  }
+};
+
+TEST(CompoundDoc, OpensThroughTheReaderOfItsHandle) {
+  std::vector<uint8_t> bytes = BuildCompound(kWordClass, {Stream("WordDocument", Pattern(9000))});
   char path[] = "/tmp/zovfi_compound_XXXXXX";
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
-  UTCompound* doc = UTCompoundOpenPath(path);
-  ASSERT_NE(doc, nullptr);
+  unlink(path);  // the name is never used again
+  FdReader reader{fd};
+  UTCompound* doc = nullptr;
+  ASSERT_EQ(UTCompoundOpen({FdReader::ReadAt, &reader, bytes.size()}, &doc),
+            UTCompoundStatus::kOpened);
   uint8_t id[16];
   UTCompoundClassId(doc, id);
   EXPECT_EQ(std::vector<uint8_t>(id, id + 16), kWordClass);
   IOHandle* s = UTCompoundOpenChild(doc, "WordDocument", false);
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(ReadAll(s), Bytes("abcd"));
-  s->close(s);
   UTCompoundClose(doc);
-  // Too short to hold a header, or missing.
-  std::FILE* f = std::fopen(path, "wb");
-  std::fwrite(bytes.data(), 1, 100, f);
-  std::fclose(f);
-  EXPECT_EQ(UTCompoundOpenPath(path), nullptr);
-  unlink(path);
-  EXPECT_EQ(UTCompoundOpenPath(path), nullptr);
-  EXPECT_EQ(UTCompoundOpenPath(nullptr), nullptr);
+  // A child still open after its document reads no more.
+  uint8_t buf[16];
+  uint32_t n = 0;
+  EXPECT_EQ(s->read(s, buf, sizeof buf, &n), -1);
+  s->close(s);
+
+  // Failed reads, at the header or further in, are failures, not answers.
+  for (uint64_t fail_at : {uint64_t{0}, uint64_t{600}, uint64_t{bytes.size() - 100}}) {
+    reader.fail_at = fail_at;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(UTCompoundOpen({FdReader::ReadAt, &reader, bytes.size()}, &doc),
+              UTCompoundStatus::kReadFailed)
+        << "reads fail from " << fail_at;
+    EXPECT_EQ(doc, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  // Too short to hold a header.
+  reader.fail_at = UINT64_MAX;
+  EXPECT_EQ(UTCompoundOpen({FdReader::ReadAt, &reader, 100}, &doc), UTCompoundStatus::kNotCompound);
+  close(fd);
 }
 
 // Sector arithmetic over a written document (512-byte sectors), for damage.
@@ -212,6 +240,19 @@ std::vector<uint8_t> SampleDoc() {
   std::vector<DocItem> items = {Stream("WordDocument", Pattern(6000))};
   for (int i = 0; i < 6; ++i) items.push_back(Stream("S" + std::to_string(i), "x"));
   return BuildCompound(kZeroClass, items);
+}
+
+TEST(CompoundDoc, AShortSmallStreamDoesNotOpenAndNothingIsPrinted) {
+  // libgsf's message for it carries no log domain.
+  Ole ole{SampleDoc()};
+  ole.Put(ole.Entry("S2") + 120, 3000);  // more than its one small block
+  testing::internal::CaptureStderr();
+  TestRoot root(ole.b);
+  ASSERT_NE(root.head.compound, nullptr);
+  EXPECT_EQ(OpenNamed(root.handle(), IOSUB_STREAM, "S2"), nullptr);
+  FormatId id = 0;
+  FIIdHandle(root.handle(), FIFLAG_EXTENDED, &id);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(CompoundDoc, DamagedDocumentsAreNotDocuments) {
@@ -578,6 +619,37 @@ TEST(CompoundFile, MemoryBlocksOpenAsDocuments) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(ReadAll(s), WorkbookWith(5));
   s->close(s);
+}
+
+// The file handle's descriptor is the only one libgsf reads through: with a
+// single descriptor left, a document still opens as one.
+TEST(CompoundFile, OneDescriptorLeftIsEnough) {
+  const std::vector<uint8_t> bytes =
+      BuildCompound(kExcelClass, {Stream("Workbook", WorkbookWith(5))});
+  char path[] = "/tmp/zovfi_one_fd_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+  const int next = dup(0);  // the lowest free descriptor
+  ASSERT_GE(next, 0);
+  close(next);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit one = saved;
+  one.rlim_cur = static_cast<rlim_t>(next) + 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &one), 0);
+  IOHandle* h = nullptr;
+  const int32_t opened = IOOpen(&h, IOSPEC_PATH, path, 1);
+  const bool compound = opened == 0 && h->getinfo(h, IOINFO_COMPOUND, nullptr) == 0;
+  FormatId answer = 0;
+  if (opened == 0) FIIdHandle(h, 0, &answer);
+  if (opened == 0) h->close(h);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  unlink(path);
+  ASSERT_EQ(opened, 0);
+  EXPECT_TRUE(compound);
+  EXPECT_EQ(answer, 1446);
 }
 
 TEST(CompoundFile, DamagedDocumentsArePlainFiles) {

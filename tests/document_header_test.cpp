@@ -83,7 +83,7 @@ TEST(WordPro, CompressedFilesByTheDecodedVersion) {
         << "the view is closed before the range";
     EXPECT_EQ(log.open_now, 0);
     // The caller's reader is still there and usable.
-    EXPECT_EQ(FIReaderSeek(reader, 0, 0), 0);
+    EXPECT_EQ(FIReaderSeek(reader, 0, FI_SEEK_SET), 0);
     EXPECT_EQ(FIGetByte(reader), 'W');
     FIReaderDestroy(reader);
 

@@ -175,9 +175,9 @@ TEST(Driver, StaleReaderMemoryChangesNothing) {
   FIIdOptions zeroed;
   zeroed.alloc = [](size_t size) -> void* { return std::calloc(1, size); };
   std::vector<RecordSample> samples;
-  for (size_t i = 0; i < SigRecordCount; ++i) {
-    const size_t at = SigRecordStarts[i];
-    samples.push_back(SynthesizeRecord(SigTable + at, SigRecordStarts[i + 1] - at));
+  for (size_t i = 0; i < FIBuiltinTable.count; ++i) {
+    const size_t at = FIBuiltinTable.starts[i];
+    samples.push_back(SynthesizeRecord(FIBuiltinTable.code + at, FIBuiltinTable.starts[i + 1] - at));
   }
   // A tar header cut short: its checksum holds only with zeros after the data.
   RecordSample tar;

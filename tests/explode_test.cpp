@@ -179,7 +179,7 @@ IOHandle* OpenDecoded(IOHandle* parent, uint32_t method = IODECODE_IMPLODE) {
 std::vector<uint8_t> ReadAt(IOHandle* view, int32_t at, uint32_t size, int32_t* rc = nullptr) {
   std::vector<uint8_t> out(size);
   uint32_t count = 0;
-  EXPECT_EQ(view->seek(view, 0, at), 0);
+  EXPECT_EQ(view->seek(view, IOSEEK_SET, at), 0);
   int32_t r = view->read(view, out.data(), size, &count);
   if (rc) *rc = r;
   out.resize(r == 0 ? count : 0);
@@ -200,10 +200,10 @@ TEST(DecodeView, ReadsDecodedDataAtAnyPosition) {
   EXPECT_EQ(ReadAt(view, 100, 50), slice(100, 50)) << "backwards: decoded again";
   EXPECT_TRUE(ReadAt(view, 20000, 10).empty()) << "past the end: nothing";
   uint32_t pos = 0;
-  EXPECT_EQ(view->seek(view, 2, -10), 0);
+  EXPECT_EQ(view->seek(view, IOSEEK_END, -10), 0);
   EXPECT_EQ(view->tell(view, &pos), 0);
   EXPECT_EQ(pos, 9990u);
-  EXPECT_NE(view->seek(view, 0, -1), 0);
+  EXPECT_NE(view->seek(view, IOSEEK_SET, -1), 0);
   // Another reader of the parent moves it; the view repositions it.
   file.pos = 3;
   EXPECT_EQ(ReadAt(view, 5000, 8), slice(5000, 8));
@@ -221,7 +221,7 @@ TEST(DecodeView, AReadThatMeetsBadDataFails) {
   EXPECT_EQ(ReadAt(view, 0, 64, &rc).size(), 64u) << "the start decodes";
   ReadAt(view, 5000, 8, &rc);
   EXPECT_EQ(rc, -1);
-  EXPECT_NE(view->seek(view, 2, 0), 0) << "the end cannot be found";
+  EXPECT_NE(view->seek(view, IOSEEK_END, 0), 0) << "the end cannot be found";
   view->close(view);
 
   FakeHandle refusing(Implode(Text(100), false, 4));
@@ -257,7 +257,7 @@ TEST(RangeView, ReadsItsPartOfTheParent) {
   EXPECT_EQ(ReadAt(range, 0, 100), Bytes("456789"));
   EXPECT_EQ(ReadAt(range, 4, 1), Bytes("8"));
   EXPECT_TRUE(ReadAt(range, 6, 1).empty());
-  EXPECT_EQ(range->seek(range, 2, -1), 0);
+  EXPECT_EQ(range->seek(range, IOSEEK_END, -1), 0);
   EXPECT_EQ(ReadAt(range, 5, 1), Bytes("9"));
   uint32_t pos = 0;
   range->tell(range, &pos);

@@ -60,9 +60,9 @@ struct FaultyHandle : FakeHandle {
 
 std::vector<RecordSample> Samples() {
   std::vector<RecordSample> samples;
-  for (size_t i = 0; i < SigRecordCount; ++i) {
-    const size_t at = SigRecordStarts[i];
-    RecordSample s = SynthesizeRecord(SigTable + at, SigRecordStarts[i + 1] - at);
+  for (size_t i = 0; i < FIBuiltinTable.count; ++i) {
+    const size_t at = FIBuiltinTable.starts[i];
+    RecordSample s = SynthesizeRecord(FIBuiltinTable.code + at, FIBuiltinTable.starts[i + 1] - at);
     // Room behind the pattern, so that reads go on past the first window.
     if (s.data.size() < 5000) s.data.resize(5000, 0x20);
     samples.push_back(std::move(s));
@@ -204,7 +204,7 @@ TEST(FaultyHandle, ReaderTakesUpAgainWhereAFailedReadLeftIt) {
     FIReader* reader = FIReaderCreate(file.handle());
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(FIGetByte(reader), bytes[0]);  // the first window: 0 to 2047
-    ASSERT_EQ(FIReaderSeek(reader, 2047, 0), 0);
+    ASSERT_EQ(FIReaderSeek(reader, 2047, FI_SEEK_SET), 0);
     EXPECT_EQ(FIGetByte(reader), bytes[2047]);
     EXPECT_EQ(FIGetByte(reader), -1);
     EXPECT_EQ(FIReaderTell(reader), 2049u);

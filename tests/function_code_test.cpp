@@ -295,7 +295,7 @@ TEST(FramedPacket, AcceptsOnlyAMatchingPairOfLengths) {
   for (const auto& c : cases) {
     FakeHandle file("xy" + c.bytes);
     FIReader* reader = FIReaderCreate(file.handle());
-    ASSERT_EQ(FIReaderSeek(reader, 2, 0), 0);
+    ASSERT_EQ(FIReaderSeek(reader, 2, FI_SEEK_SET), 0);
     EXPECT_EQ(FICheckFramedPacket(reader), c.answer) << c.what;
     EXPECT_EQ(FIReaderTell(reader), c.after) << c.what;
     FIReaderDestroy(reader);

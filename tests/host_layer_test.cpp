@@ -219,12 +219,12 @@ TEST_P(HandleKinds, ReadSeekAndTell) {
   EXPECT_EQ(pos, 4096u);
 
   // From the current position, forwards and back.
-  ASSERT_EQ(h->seek(h, 1, -96), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_CUR, -96), 0);
   ASSERT_EQ(h->read(h, buf, 10, &count), 0);
   ASSERT_EQ(count, 10u);
   EXPECT_EQ(std::memcmp(buf, data_.data() + 4000, 10), 0);
   // From the end: a short read delivers what is left, then 0 at the end.
-  ASSERT_EQ(h->seek(h, 2, -5), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_END, -5), 0);
   ASSERT_EQ(h->read(h, buf, 100, &count), 0);
   ASSERT_EQ(count, 5u);
   EXPECT_EQ(std::memcmp(buf, data_.data() + 9995, 5), 0);
@@ -233,30 +233,30 @@ TEST_P(HandleKinds, ReadSeekAndTell) {
   EXPECT_EQ(count, 0u);
 
   // Past the end: the seek succeeds, tell says where, reads deliver nothing.
-  ASSERT_EQ(h->seek(h, 0, 20000), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_SET, 20000), 0);
   ASSERT_EQ(h->tell(h, &pos), 0);
   EXPECT_EQ(pos, 20000u);
   count = 99;
   ASSERT_EQ(h->read(h, buf, 100, &count), 0);
   EXPECT_EQ(count, 0u);
-  ASSERT_EQ(h->seek(h, 2, 1), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_END, 1), 0);
 
   // Before the start, or an unknown origin: refused, and the position stays.
-  ASSERT_EQ(h->seek(h, 0, 300), 0);
-  EXPECT_NE(h->seek(h, 0, -1), 0);
-  EXPECT_NE(h->seek(h, 1, -301), 0);
-  EXPECT_NE(h->seek(h, 2, -10001), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_SET, 300), 0);
+  EXPECT_NE(h->seek(h, IOSEEK_SET, -1), 0);
+  EXPECT_NE(h->seek(h, IOSEEK_CUR, -301), 0);
+  EXPECT_NE(h->seek(h, IOSEEK_END, -10001), 0);
   EXPECT_NE(h->seek(h, 3, 0), 0);
   EXPECT_NE(h->seek(h, -1, 0), 0);
   ASSERT_EQ(h->tell(h, &pos), 0);
   EXPECT_EQ(pos, 300u);
-  ASSERT_EQ(h->seek(h, 1, -300), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_CUR, -300), 0);
   ASSERT_EQ(h->read(h, buf, 1, &count), 0);
   EXPECT_EQ(buf[0], data_[0]);
   // Positions are 32-bit: a seek beyond them is refused.
-  ASSERT_EQ(h->seek(h, 0, 0x7FFFFFFF), 0);
-  ASSERT_EQ(h->seek(h, 1, 0x7FFFFFFF), 0);
-  EXPECT_NE(h->seek(h, 1, 2), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_SET, 0x7FFFFFFF), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_CUR, 0x7FFFFFFF), 0);
+  EXPECT_NE(h->seek(h, IOSEEK_CUR, 2), 0);
   ASSERT_EQ(h->tell(h, &pos), 0);
   EXPECT_EQ(pos, 0xFFFFFFFEu);
   EXPECT_EQ(h->close(h), 0);
@@ -275,7 +275,7 @@ TEST_P(HandleKinds, RandomReadsDeliverTheBytesAtThePosition) {
       uint32_t want = (seed >> 3) % 4097;
       uint8_t buf[4096];
       uint32_t count = 0, pos = 0;
-      ASSERT_EQ(h->seek(h, 0, static_cast<int32_t>(at)), 0);
+      ASSERT_EQ(h->seek(h, IOSEEK_SET, static_cast<int32_t>(at)), 0);
       ASSERT_EQ(h->read(h, buf, want, &count), 0);
       uint32_t expect = at < size ? std::min<uint32_t>(want, static_cast<uint32_t>(size) - at) : 0;
       ASSERT_EQ(count, expect) << "size " << size << " at " << at << " want " << want;
@@ -306,7 +306,7 @@ TEST_P(HandleKinds, ViewsShowWhatAReadWouldDeliver) {
       ++shown;
       uint8_t buf[4096];
       uint32_t count = 0;
-      ASSERT_EQ(h->seek(h, 0, static_cast<int32_t>(at)), 0);
+      ASSERT_EQ(h->seek(h, IOSEEK_SET, static_cast<int32_t>(at)), 0);
       ASSERT_EQ(h->read(h, buf, 4096, &count), 0);
       EXPECT_EQ(view.length == 0, count == 0) << size << " at " << at;
       const uint32_t common = std::min(view.length, count);
@@ -334,7 +334,7 @@ TEST_P(HandleKinds, BadArgumentsAreAnsweredWithAnError) {
   EXPECT_NE(h->read(nullptr, buf, 10, &count), 0);
   EXPECT_NE(h->tell(h, nullptr), 0);
   EXPECT_NE(h->tell(nullptr, &pos), 0);
-  EXPECT_NE(h->seek(nullptr, 0, 0), 0);
+  EXPECT_NE(h->seek(nullptr, IOSEEK_SET, 0), 0);
   EXPECT_NE(h->getinfo(h, IOINFO_NAME, nullptr), 0);
   EXPECT_NE(h->getinfo(h, IOINFO_NAMEKIND, nullptr), 0);
   EXPECT_NE(h->getinfo(h, IOINFO_CLASSID, nullptr), 0);
@@ -437,12 +437,12 @@ TEST_F(HostLayer, RepeatedReadsOfTheStartAndEndComeFromMemory) {
   ASSERT_NE(r, nullptr);
   uint8_t* scratch = FIScratchBuffer(r);
   for (int i = 0; i < 300; ++i) {
-    ASSERT_EQ(FIReaderSeek(r, 0, 0), 0);
+    ASSERT_EQ(FIReaderSeek(r, 0, FI_SEEK_SET), 0);
     ASSERT_EQ(FIGetByte(r), Pattern(1)[0]);
-    ASSERT_EQ(FIReaderSeek(r, -8, 2), 0);
+    ASSERT_EQ(FIReaderSeek(r, -8, FI_SEEK_END), 0);
     ASSERT_GE(FIGetByte(r), 0);
     uint16_t count = 0;
-    ASSERT_EQ(FIRawSeek(small, 0, 0), 0);
+    ASSERT_EQ(FIRawSeek(small, 0, FI_SEEK_SET), 0);
     ASSERT_EQ(FIRawRead(small, scratch, 4096, &count), 0);
     ASSERT_EQ(count, 4096);
   }
@@ -482,7 +482,7 @@ TEST_F(HostLayer, RepeatedReadsOfTheStartAndEndComeFromMemory) {
   // Reading on through the middle in small pieces costs one kernel read per
   // 4 KB, and every piece holds the bytes at its position.
   after_first_pass = UTFileKernelReads(large);
-  ASSERT_EQ(large->seek(large, 0, 10000), 0);
+  ASSERT_EQ(large->seek(large, IOSEEK_SET, 10000), 0);
   for (uint32_t at = 10000; at + 82 <= 60000; at += 82) {
     ASSERT_EQ(large->read(large, buf, 82, &count), 0);
     ASSERT_EQ(count, 82u);
@@ -505,18 +505,18 @@ TEST_F(HostLayer, AFileThatShrinksOrGrowsAfterOpening) {
   ASSERT_EQ(truncate(path.c_str(), 10000), 0);
   uint8_t buf[4096];
   uint32_t count = 99;
-  ASSERT_EQ(h->seek(h, 0, 9000), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_SET, 9000), 0);
   ASSERT_EQ(h->read(h, buf, 4096, &count), 0);
   EXPECT_EQ(count, 1000u) << "delivers what the file still holds";
   EXPECT_EQ(std::memcmp(buf, bytes.data() + 9000, count), 0);
-  ASSERT_EQ(h->seek(h, 2, -100), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_END, -100), 0);
   ASSERT_EQ(h->read(h, buf, 100, &count), 0);
   EXPECT_EQ(count, 0u);
-  ASSERT_EQ(h->seek(h, 0, 12000), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_SET, 12000), 0);
   ASSERT_EQ(h->read(h, buf, 100, &count), 0);
   EXPECT_EQ(count, 0u);
   ASSERT_EQ(truncate(path.c_str(), 0), 0);
-  ASSERT_EQ(h->seek(h, 0, 9000), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_SET, 9000), 0);
   ASSERT_EQ(h->read(h, buf, 100, &count), 0);
   EXPECT_EQ(count, 0u);
   FormatId id = 0;
@@ -553,17 +553,17 @@ TEST_F(HostLayer, PositionsOfAFileLargerThan4GiBStayWithin32Bits) {
   ASSERT_NE(h, nullptr);
   uint32_t pos = 0, count = 99;
   uint8_t buf[64];
-  ASSERT_EQ(h->seek(h, 2, 0), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_END, 0), 0);
   ASSERT_EQ(h->tell(h, &pos), 0);
   EXPECT_EQ(pos, 0xFFFFFFFFu) << "the size is clamped to the largest position";
   ASSERT_EQ(h->read(h, buf, 64, &count), 0);
   EXPECT_EQ(count, 0u);
-  EXPECT_NE(h->seek(h, 1, 1), 0);
-  ASSERT_EQ(h->seek(h, 2, -8), 0);
+  EXPECT_NE(h->seek(h, IOSEEK_CUR, 1), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_END, -8), 0);
   ASSERT_EQ(h->read(h, buf, 64, &count), 0);
   ASSERT_EQ(count, 8u);
   EXPECT_EQ(std::memcmp(buf, marker, 8), 0);
-  ASSERT_EQ(h->seek(h, 0, 0x7FFFFFFF), 0);
+  ASSERT_EQ(h->seek(h, IOSEEK_SET, 0x7FFFFFFF), 0);
   ASSERT_EQ(h->read(h, buf, 64, &count), 0);
   EXPECT_EQ(count, 64u);
   FormatId id = 0;

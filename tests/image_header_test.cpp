@@ -126,13 +126,13 @@ TEST(JpegMarkers, NoStepBackOverTheEndOfThe32BitRange) {
   // The walk crosses the whole range segment by segment.
   HugeJpeg plain(false);
   FIReader* reader = FIReaderCreate(&plain.ops);
-  ASSERT_EQ(FIReaderSeek(reader, 4, 0), 0);
+  ASSERT_EQ(FIReaderSeek(reader, 4, FI_SEEK_SET), 0);
   EXPECT_EQ(FICheckJpegMarkers(reader), 1599);
   FIReaderDestroy(reader);
   // A skip past the last 32-bit offset must not land on the FF C2 at 100.
   HugeJpeg wrapping(true);
   reader = FIReaderCreate(&wrapping.ops);
-  ASSERT_EQ(FIReaderSeek(reader, 4, 0), 0);
+  ASSERT_EQ(FIReaderSeek(reader, 4, FI_SEEK_SET), 0);
   EXPECT_EQ(FICheckJpegMarkers(reader), 1535);
   FIReaderDestroy(reader);
 }

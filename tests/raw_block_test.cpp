@@ -92,6 +92,16 @@ TEST(FaxCodes, SecondLineAtEveryBitAcrossGroupsAndUpToTheEnd) {
   }
 }
 
+TEST(FaxCodes, LinesStartingInAnyGroupOfALongerFile) {
+  // The scan takes groups of starts in turn (sixteen or thirty-two at a
+  // time): two lines beginning at any byte, in every alignment, of a file
+  // several groups long are found.
+  for (size_t lead = 0; lead < 8 * 160; lead += 3) {
+    Bytes data = Bits().Ones(lead).WhiteLine().WhiteLine().Pack(200);
+    EXPECT_EQ(RunCheck(FICheckFaxCodes, data), 1505) << "lead " << lead;
+  }
+}
+
 TEST(FindBitPattern, PositionsBitsAndTheEnd) {
   const uint8_t bytes[] = {0x00, 0x01, 0x80};
   const uint8_t* at = bytes;
@@ -419,9 +429,9 @@ TEST(RawScanners, TheReaderStaysUsable) {
     c.check(reader);
     EXPECT_EQ(FIReaderTell(reader), 1u) << c.what;
     EXPECT_EQ(FIGetByte(reader), data[1]) << c.what;
-    ASSERT_EQ(FIReaderSeek(reader, 3000, 0), 0);
+    ASSERT_EQ(FIReaderSeek(reader, 3000, FI_SEEK_SET), 0);
     EXPECT_EQ(FIGetByte(reader), data[3000]) << c.what;
-    ASSERT_EQ(FIReaderSeek(reader, 2047, 0), 0);
+    ASSERT_EQ(FIReaderSeek(reader, 2047, FI_SEEK_SET), 0);
     EXPECT_EQ(FIGetByte(reader), data[2047]) << c.what;
     EXPECT_EQ(FIGetByte(reader), data[2048]) << c.what;
     FIReaderDestroy(reader);

@@ -36,7 +36,7 @@ TEST(Reader, GetsPastTheEndCountAndNeverWrap) {
   // Far more gets past the end than a 16-bit count holds: still -1, still counted.
   for (int i = 0; i < 70000; ++i) ASSERT_EQ(FIGetByte(f.r), -1) << i;
   EXPECT_EQ(FIReaderTell(f.r), 10u + 70000u);
-  EXPECT_EQ(FIReaderSeek(f.r, 3, 0), 0);
+  EXPECT_EQ(FIReaderSeek(f.r, 3, FI_SEEK_SET), 0);
   EXPECT_EQ(FIGetByte(f.r), f.file.data[3]);
 }
 
@@ -44,15 +44,15 @@ TEST(Reader, SeeksInsideTheWindowDoNotCallTheHandle) {
   ReaderFixture f(Bytes(5000));
   EXPECT_EQ(FIGetByte(f.r), f.file.data[0]);
   int seeks = f.file.seeks, reads = f.file.reads, tells = f.file.tells;
-  EXPECT_EQ(FIReaderSeek(f.r, 2047, 0), 0);
+  EXPECT_EQ(FIReaderSeek(f.r, 2047, FI_SEEK_SET), 0);
   EXPECT_EQ(FIGetByte(f.r), f.file.data[2047]);
-  EXPECT_EQ(FIReaderSeek(f.r, 100, 0), 0);
+  EXPECT_EQ(FIReaderSeek(f.r, 100, FI_SEEK_SET), 0);
   EXPECT_EQ(FIGetByte(f.r), f.file.data[100]);
   EXPECT_EQ(f.file.seeks, seeks);
   EXPECT_EQ(f.file.reads, reads);
   EXPECT_EQ(f.file.tells, tells);
   // base + filled is outside: the window empties and the handle is sought.
-  EXPECT_EQ(FIReaderSeek(f.r, 2048, 0), 0);
+  EXPECT_EQ(FIReaderSeek(f.r, 2048, FI_SEEK_SET), 0);
   EXPECT_EQ(f.file.seeks, seeks + 1);
   EXPECT_EQ(FIGetByte(f.r), f.file.data[2048]);
   EXPECT_EQ(f.r->filled, 2048u);
@@ -64,15 +64,15 @@ TEST(Reader, RefillRepositionsAHandleMovedByARawRead) {
   FIGetByte(f.r);
   uint8_t buf[4096];
   uint16_t count = 0;
-  ASSERT_EQ(FIRawSeek(f.file.handle(), 0, 0), 0);
+  ASSERT_EQ(FIRawSeek(f.file.handle(), 0, FI_SEEK_SET), 0);
   ASSERT_EQ(FIRawRead(f.file.handle(), buf, 4096, &count), 0);
   EXPECT_EQ(count, 4096);
   EXPECT_EQ(f.file.pos, 4096u);
   int seeks = f.file.seeks;
-  ASSERT_EQ(FIReaderSeek(f.r, 100, 0), 0);
+  ASSERT_EQ(FIReaderSeek(f.r, 100, FI_SEEK_SET), 0);
   EXPECT_EQ(f.file.seeks, seeks);  // in the window
   EXPECT_EQ(FIGetByte(f.r), f.file.data[100]);
-  ASSERT_EQ(FIReaderSeek(f.r, 2047, 0), 0);
+  ASSERT_EQ(FIReaderSeek(f.r, 2047, FI_SEEK_SET), 0);
   FIGetByte(f.r);
   EXPECT_EQ(FIGetByte(f.r), f.file.data[2048]);  // refill: tell says 4096, seek back to 2048
   EXPECT_EQ(f.file.seeks, seeks + 1);
@@ -83,7 +83,7 @@ TEST(Reader, RefusedRepositioningDeliversNoData) {
   FIGetByte(f.r);
   f.file.pos = 4096;  // something else moved the handle
   f.file.refuse_seek = true;
-  ASSERT_EQ(FIReaderSeek(f.r, 2047, 0), 0);
+  ASSERT_EQ(FIReaderSeek(f.r, 2047, FI_SEEK_SET), 0);
   FIGetByte(f.r);
   EXPECT_EQ(FIGetByte(f.r), -1);
   f.file.refuse_seek = false;
@@ -94,7 +94,7 @@ TEST(Reader, SeekFromTheEnd) {
   {  // with a window: served from it, the handle stays where origin 2 put it
     ReaderFixture f(Bytes(100));
     FIGetByte(f.r);
-    ASSERT_EQ(FIReaderSeek(f.r, -7, 2), 0);
+    ASSERT_EQ(FIReaderSeek(f.r, -7, FI_SEEK_END), 0);
     EXPECT_EQ(f.file.pos, 93u);
     for (int i = 93; i < 100; ++i) EXPECT_EQ(FIGetByte(f.r), f.file.data[i]);
     EXPECT_EQ(FIGetByte(f.r), -1);
@@ -102,7 +102,7 @@ TEST(Reader, SeekFromTheEnd) {
   {  // without a window: a second seek to 93 and an empty window based there
     ReaderFixture f(Bytes(100));
     int seeks = f.file.seeks;
-    ASSERT_EQ(FIReaderSeek(f.r, -7, 2), 0);
+    ASSERT_EQ(FIReaderSeek(f.r, -7, FI_SEEK_END), 0);
     EXPECT_EQ(f.file.seeks, seeks + 2);
     EXPECT_EQ(f.r->filled, 0u);
     EXPECT_EQ(f.r->base, 93u);
@@ -112,7 +112,7 @@ TEST(Reader, SeekFromTheEnd) {
     ReaderFixture f(Bytes(100));
     FIGetByte(f.r);
     f.file.refuse_tell = true;
-    EXPECT_EQ(FIReaderSeek(f.r, -7, 2), -1);
+    EXPECT_EQ(FIReaderSeek(f.r, -7, FI_SEEK_END), -1);
     EXPECT_EQ(FIReaderTell(f.r), 1u);
   }
 }
@@ -120,16 +120,16 @@ TEST(Reader, SeekFromTheEnd) {
 TEST(Reader, OtherOriginsCountAsTheStartAndNegativeTargetsGoToTheHandle) {
   ReaderFixture f(Bytes(100));
   FIGetByte(f.r);
-  ASSERT_EQ(FIReaderSeek(f.r, 10, 5), 0);
+  ASSERT_EQ(FIReaderSeek(f.r, 10, static_cast<FISeekOrigin>(5)), 0);
   EXPECT_EQ(FIGetByte(f.r), f.file.data[10]);
-  EXPECT_EQ(FIReaderSeek(f.r, -20, 1), -1);  // before offset 0: the handle refuses
+  EXPECT_EQ(FIReaderSeek(f.r, -20, FI_SEEK_CUR), -1);  // before offset 0: the handle refuses
   EXPECT_EQ(FIGetByte(f.r), -1);
-  EXPECT_EQ(FIReaderSeek(f.r, 50, 1), 0);   // from the logical position
+  EXPECT_EQ(FIReaderSeek(f.r, 50, FI_SEEK_CUR), 0);   // from the logical position
 }
 
 TEST(Reader, SeekPastTheEndSucceedsAndTheReadFails) {
   ReaderFixture f(Bytes(10));
-  EXPECT_EQ(FIReaderSeek(f.r, 1000, 0), 0);
+  EXPECT_EQ(FIReaderSeek(f.r, 1000, FI_SEEK_SET), 0);
   EXPECT_EQ(FIGetByte(f.r), -1);
   EXPECT_EQ(FIReaderTell(f.r), 1001u);
 }
@@ -237,9 +237,9 @@ TEST(Reader, GetsPastTheShownEndAskTheHandleOnce) {
   EXPECT_EQ(block.calls, before_end + 1);
   EXPECT_EQ(FIReaderTell(r), 21u + 300u);
   // Past the end after a seek too; the data is still there before it.
-  EXPECT_EQ(FIReaderSeek(r, 5000, 0), 0);
+  EXPECT_EQ(FIReaderSeek(r, 5000, FI_SEEK_SET), 0);
   EXPECT_EQ(FIGetByte(r), -1);
-  EXPECT_EQ(FIReaderSeek(r, 20, 0), 0);
+  EXPECT_EQ(FIReaderSeek(r, 20, FI_SEEK_SET), 0);
   EXPECT_EQ(FIGetByte(r), data[20]);
   EXPECT_EQ(FIGetByte(r), -1);
   FIReaderDestroy(r);
@@ -323,7 +323,7 @@ TEST(RawAccess, ReadsWhatTheHandleDeliversAndLeavesTheWindow) {
   FIGetByte(f.r);
   uint8_t buf[4096];
   uint16_t count = 0;
-  ASSERT_EQ(FIRawSeek(f.file.handle(), 0, 0), 0);
+  ASSERT_EQ(FIRawSeek(f.file.handle(), 0, FI_SEEK_SET), 0);
   EXPECT_EQ(FIRawRead(f.file.handle(), buf, 4096, &count), 0);
   EXPECT_EQ(count, 100);
   EXPECT_EQ(FIReaderTell(f.r), 1u);
@@ -331,7 +331,7 @@ TEST(RawAccess, ReadsWhatTheHandleDeliversAndLeavesTheWindow) {
   f.file.refuse_read = true;
   EXPECT_EQ(FIRawRead(f.file.handle(), buf, 4096, &count), -1);
   f.file.refuse_seek = true;
-  EXPECT_EQ(FIRawSeek(f.file.handle(), 0, 0), -1);
+  EXPECT_EQ(FIRawSeek(f.file.handle(), 0, FI_SEEK_SET), -1);
 }
 
 }  // namespace

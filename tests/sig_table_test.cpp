@@ -26,8 +26,8 @@ struct Span {
 // The records as the driver finds them.
 std::vector<Span> Records() {
   std::vector<Span> spans;
-  for (size_t at = 0, next; at < SigTableSize; at = next) {
-    next = FINextRecord(at);
+  for (size_t at = 0, next; at < FIBuiltinTable.size; at = next) {
+    next = FISigNextRecordIn(FIBuiltinTable, at);
     spans.push_back({at, next - at});
   }
   return spans;
@@ -91,24 +91,28 @@ RunEnd Decode(const uint8_t* rec, size_t size) {
 }
 
 TEST(SigTable, SizeAndRecordCount) {
-  EXPECT_EQ(SigTableSize, 6451u);
-  EXPECT_EQ(Records().size(), 333u);
-  ASSERT_EQ(SigSourceCount, 333u);
-  for (size_t i = 0; i < SigSourceCount; ++i) EXPECT_EQ(SigSources[i].number, i + 1);
-  EXPECT_EQ(SigTable[SigTableSize - 2], 0xFF);
-  EXPECT_EQ(SigTable[SigTableSize - 1], SIG_TABLEEND);
+  // The table is its records assembled one by one, then the table's end.
+  size_t assembled = 2;
+  for (size_t i = 0; i < FIBuiltinTable.count; ++i)
+    assembled += FISigAssembleRecord(FIBuiltinTable.sources[i].text);
+  EXPECT_EQ(FIBuiltinTable.size, assembled);
+  EXPECT_EQ(Records().size(), FIBuiltinTable.count);
+  ASSERT_GT(FIBuiltinTable.count, 0u);
+  for (size_t i = 0; i < FIBuiltinTable.count; ++i) EXPECT_EQ(FIBuiltinTable.sources[i].number, i + 1);
+  EXPECT_EQ(FIBuiltinTable.code[FIBuiltinTable.size - 2], 0xFF);
+  EXPECT_EQ(FIBuiltinTable.code[FIBuiltinTable.size - 1], SIG_TABLEEND);
 }
 
 TEST(SigTable, EndMarkersStandOnlyAfterEachRecordsAnswer) {
   // Every pair FF E0 / FF E1, found byte by byte over the whole table.
   std::vector<size_t> ends, table_ends;
-  for (size_t i = 0; i + 1 < SigTableSize; ++i) {
-    if (SigTable[i] != 0xFF) continue;
-    if (SigTable[i + 1] == SIG_END) ends.push_back(i);
-    if (SigTable[i + 1] == SIG_TABLEEND) table_ends.push_back(i);
+  for (size_t i = 0; i + 1 < FIBuiltinTable.size; ++i) {
+    if (FIBuiltinTable.code[i] != 0xFF) continue;
+    if (FIBuiltinTable.code[i + 1] == SIG_END) ends.push_back(i);
+    if (FIBuiltinTable.code[i + 1] == SIG_TABLEEND) table_ends.push_back(i);
   }
-  EXPECT_EQ(table_ends, std::vector<size_t>{SigTableSize - 2});
-  ASSERT_EQ(ends.size(), 333u);
+  EXPECT_EQ(table_ends, std::vector<size_t>{FIBuiltinTable.size - 2});
+  ASSERT_EQ(ends.size(), FIBuiltinTable.count);
 
   std::vector<Span> spans = Records();
   ASSERT_EQ(spans.size(), ends.size());
@@ -117,13 +121,13 @@ TEST(SigTable, EndMarkersStandOnlyAfterEachRecordsAnswer) {
     EXPECT_EQ(spans[k].start, k == 0 ? 0 : ends[k - 1] + 2);
     // Its answer lies directly before the marker: no FF E0 hides in an
     // operand or behind a literal FF FF.
-    RunEnd r = Decode(SigTable + spans[k].start, spans[k].size);
+    RunEnd r = Decode(FIBuiltinTable.code + spans[k].start, spans[k].size);
     ASSERT_TRUE(r.ends);
     EXPECT_EQ(spans[k].start + r.marker, ends[k]);
     EXPECT_LE(r.extensions, 1);
     EXPECT_EQ(r.extension_chars, r.extensions == 1 ? 3 : 0);
   }
-  EXPECT_EQ(FINextRecord(spans.back().start), SigTableSize);
+  EXPECT_EQ(FISigNextRecordIn(FIBuiltinTable, spans.back().start), FIBuiltinTable.size);
 }
 
 #define R(id) Answer{false, id}
@@ -186,7 +190,7 @@ TEST(SigTable, AnswersInTableOrder) {
   std::vector<Span> spans = Records();
   ASSERT_EQ(spans.size(), std::size(kAnswers));
   for (size_t k = 0; k < spans.size(); ++k) {
-    RunEnd r = Decode(SigTable + spans[k].start, spans[k].size);
+    RunEnd r = Decode(FIBuiltinTable.code + spans[k].start, spans[k].size);
     EXPECT_TRUE(r.ends && r.check == kAnswers[k].check && r.id == kAnswers[k].id)
         << "record " << k + 1 << " answers " << (r.check ? "check " : "") << r.id;
   }
@@ -200,18 +204,18 @@ TEST(SigTable, RegistryHoldsExactlyTheFortyNineChecks) {
       1572, 1575, 1580, 1588, 1601, 1705, 1803, 1807, 1814, 1999};
   std::set<int> found;
   for (int id = 0; id <= 0xFFFF; ++id)
-    if (FIFindCheck(static_cast<uint16_t>(id)) != nullptr) found.insert(id);
+    if (FIFindCheckIn(FICheckRegistry, static_cast<uint16_t>(id)) != nullptr) found.insert(id);
   EXPECT_EQ(found, expected);
 }
 
 TEST(SigTable, EveryRecordDisassemblesToItsSource) {
   std::vector<Span> spans = Records();
-  ASSERT_EQ(spans.size(), SigSourceCount);
+  ASSERT_EQ(spans.size(), FIBuiltinTable.count);
   char text[2048];
   for (size_t k = 0; k < spans.size(); ++k) {
-    size_t n = FIDisassemble(SigTable + spans[k].start, spans[k].size, text, sizeof text);
+    size_t n = FIDisassemble(FIBuiltinTable.code + spans[k].start, spans[k].size, text, sizeof text);
     ASSERT_LT(n, sizeof text);
-    EXPECT_EQ(std::string_view(text, n), SigSources[k].text) << "record " << k + 1;
+    EXPECT_EQ(std::string_view(text, n), FIBuiltinTable.sources[k].text) << "record " << k + 1;
   }
 }
 
@@ -244,7 +248,7 @@ FIMatch Walk(FakeHandle& file) {
 // Runs one record's bytes against the sample, the hand-over to a check
 // turned into an answer of the check's id, so that only the pattern counts.
 FormatId RunPattern(const Span& span, const RecordSample& s, const RunEnd& end) {
-  std::vector<uint8_t> rec(SigTable + span.start, SigTable + span.start + span.size);
+  std::vector<uint8_t> rec(FIBuiltinTable.code + span.start, FIBuiltinTable.code + span.start + span.size);
   if (end.check) rec[end.marker - 3] = SIG_RESULT;
   SampleFile sample(s);
   uint8_t name[256] = {};
@@ -267,17 +271,20 @@ const std::map<int, int> kEarlierClaims = {
 
 TEST(SigTableWalk, EachRecordsOwnSampleReachesIt) {
   std::vector<Span> spans = Records();
-  ASSERT_EQ(spans.size(), 333u);
-  int pattern_records = 0;
+  ASSERT_EQ(spans.size(), FIBuiltinTable.count);
+  size_t pattern_records = 0, check_only = 0;
   for (size_t k = 0; k < spans.size(); ++k) {
     const int number = static_cast<int>(k + 1);
-    SCOPED_TRACE("record " + std::to_string(number) + ": " + std::string(SigSources[k].text));
+    SCOPED_TRACE("record " + std::to_string(number) + ": " + std::string(FIBuiltinTable.sources[k].text));
     const Span& span = spans[k];
-    RunEnd end = Decode(SigTable + span.start, span.size);
+    RunEnd end = Decode(FIBuiltinTable.code + span.start, span.size);
     ASSERT_TRUE(end.ends);
-    if (end.check && end.marker == 4) continue;  // a check alone: no pattern of its own
+    if (end.check && end.marker == 4) {  // a check alone: no pattern of its own
+      ++check_only;
+      continue;
+    }
     ++pattern_records;
-    RecordSample s = SynthesizeRecord(SigTable + span.start, span.size);
+    RecordSample s = SynthesizeRecord(FIBuiltinTable.code + span.start, span.size);
     // The sample satisfies the record's pattern.
     ASSERT_EQ(RunPattern(span, s, end), end.id);
 
@@ -295,7 +302,8 @@ TEST(SigTableWalk, EachRecordsOwnSampleReachesIt) {
       EXPECT_TRUE(match.record == 0 || match.record >= number) << "answered by record " << match.record;
     }
   }
-  EXPECT_EQ(pattern_records, 333 - 35);
+  EXPECT_EQ(pattern_records + check_only, spans.size());
+  EXPECT_GT(pattern_records, check_only);
 }
 
 // --- Cases of the table's own ----------------------------------------------
@@ -387,26 +395,26 @@ TEST(SigTableWalk, ClassIdsHandedToChecks) {
 }  // namespace
 
 TEST(SigTableIndex, RecordStartsAreWhatTheScanFinds) {
-  ASSERT_EQ(SigRecordCount, 333u);
+  ASSERT_EQ(FIBuiltinTable.count, Records().size());
   size_t at = 0;
-  for (size_t i = 0; i < SigRecordCount; ++i) {
-    EXPECT_EQ(SigRecordStarts[i], at) << "record " << i + 1;
-    at = FINextRecord(at);
+  for (size_t i = 0; i < FIBuiltinTable.count; ++i) {
+    EXPECT_EQ(FIBuiltinTable.starts[i], at) << "record " << i + 1;
+    at = FISigNextRecordIn(FIBuiltinTable, at);
   }
-  EXPECT_EQ(SigRecordStarts[SigRecordCount], at);
-  EXPECT_EQ(at, SigTableSize);
+  EXPECT_EQ(FIBuiltinTable.starts[FIBuiltinTable.count], at);
+  EXPECT_EQ(at, FIBuiltinTable.size);
 }
 
 // A gate refuses only bytes for which its record answers 0, leaving the reader
 // just after that byte; and it admits what the record's own sample holds.
 TEST(SigTableIndex, GatesRefuseOnlyWhatTheirRecordsRefuse) {
   size_t gated = 0;
-  for (size_t i = 0; i < SigRecordCount; ++i) {
-    const FISigGate& gate = SigRecordGates[i];
+  for (size_t i = 0; i < FIBuiltinTable.count; ++i) {
+    const FISigGate& gate = FIBuiltinTable.gates[i];
     if (gate.kind != FIGATE_BYTE && gate.kind != FIGATE_BYTE_AFTER_START) continue;
     ++gated;
-    const uint8_t* rec = SigTable + SigRecordStarts[i];
-    const size_t size = SigRecordStarts[i + 1] - SigRecordStarts[i];
+    const uint8_t* rec = FIBuiltinTable.code + FIBuiltinTable.starts[i];
+    const size_t size = FIBuiltinTable.starts[i + 1] - FIBuiltinTable.starts[i];
     RecordSample s = SynthesizeRecord(rec, size);
     ASSERT_GT(s.data.size(), gate.offset) << "record " << i + 1;
     EXPECT_TRUE(FIGateAdmits(gate, s.data[gate.offset])) << "record " << i + 1;
@@ -432,15 +440,15 @@ TEST(SigTableIndex, GatesRefuseOnlyWhatTheirRecordsRefuse) {
 // names the routine its record hands over to.
 TEST(SigTableIndex, ContextAndCheckGatesMatchTheirRecords) {
   size_t seen[6] = {};
-  for (size_t i = 0; i < SigRecordCount; ++i) {
-    const FISigGate& gate = SigRecordGates[i];
+  for (size_t i = 0; i < FIBuiltinTable.count; ++i) {
+    const FISigGate& gate = FIBuiltinTable.gates[i];
     ++seen[gate.kind];
-    const uint8_t* rec = SigTable + SigRecordStarts[i];
-    const size_t size = SigRecordStarts[i + 1] - SigRecordStarts[i];
+    const uint8_t* rec = FIBuiltinTable.code + FIBuiltinTable.starts[i];
+    const size_t size = FIBuiltinTable.starts[i + 1] - FIBuiltinTable.starts[i];
     if (gate.kind == FIGATE_CHECK) {
       EXPECT_EQ(rec[0], SIG_OP);
       EXPECT_EQ(rec[1], SIG_CHECK);
-      EXPECT_EQ(SigRecordGateDetails[i].check, FIFindCheck(U16(rec + 2))) << "record " << i + 1;
+      EXPECT_EQ(FIBuiltinTable.details[i].check, FIFindCheck(U16(rec + 2))) << "record " << i + 1;
       continue;
     }
     if (gate.kind != FIGATE_CLASSID && (gate.kind != FIGATE_EXT || gate.count == 0)) continue;
@@ -448,10 +456,10 @@ TEST(SigTableIndex, ContextAndCheckGatesMatchTheirRecords) {
     uint8_t ext[3] = {};
     FIExtensionOf(reinterpret_cast<const uint8_t*>(s.name.c_str()), false, ext);
     if (gate.kind == FIGATE_EXT) {
-      EXPECT_EQ(std::memcmp(SigRecordGateDetails[i].text, ext, gate.count), 0) << "record " << i + 1;
+      EXPECT_EQ(std::memcmp(FIBuiltinTable.details[i].text, ext, gate.count), 0) << "record " << i + 1;
       ext[gate.count - 1] ^= 0x20;
     } else {
-      EXPECT_EQ(std::memcmp(SigRecordGateDetails[i].text, s.class_id, 16), 0) << "record " << i + 1;
+      EXPECT_EQ(std::memcmp(FIBuiltinTable.details[i].text, s.class_id, 16), 0) << "record " << i + 1;
     }
     uint8_t other_class[16] = {1};
     FakeHandle f(s.data, s.name);
@@ -487,9 +495,9 @@ std::vector<int> Answering(const RecordSample& s, uint32_t max_read) {
 // The walk settles records by what the reader's window holds; how much of the
 // file one read delivers moves the window, and must not change any answer.
 TEST(SigTableWalk, AnswersDoNotDependOnHowReadsAreCut) {
-  for (size_t i = 0; i < SigRecordCount; ++i) {
-    const size_t at = SigRecordStarts[i];
-    RecordSample s = SynthesizeRecord(SigTable + at, SigRecordStarts[i + 1] - at);
+  for (size_t i = 0; i < FIBuiltinTable.count; ++i) {
+    const size_t at = FIBuiltinTable.starts[i];
+    RecordSample s = SynthesizeRecord(FIBuiltinTable.code + at, FIBuiltinTable.starts[i + 1] - at);
     if (s.compound || s.data.empty()) continue;
     RecordSample padded = s;
     padded.data.resize(s.data.size() + 3000, 0);

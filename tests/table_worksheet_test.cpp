@@ -175,7 +175,7 @@ TEST(TableHeaders, RefusedSeekGivesNothing) {
   for (int i = 0; i < 4; ++i) FIGetByte(reader);
   EXPECT_EQ(FICheckWorksheetRecords(reader), 0);
   sheet.refuse_seek = false;  // the reader is still usable
-  EXPECT_EQ(FIReaderSeek(reader, 4, 0), 0);
+  EXPECT_EQ(FIReaderSeek(reader, 4, FI_SEEK_SET), 0);
   EXPECT_EQ(FICheckWorksheetRecords(reader), 1416);
   FIReaderDestroy(reader);
 }

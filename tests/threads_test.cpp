@@ -89,9 +89,9 @@ class Threads : public ::testing::Test {
 
     // Every record's sample over a test handle, and a few over the host
     // layer's memory handles and files.
-    for (size_t i = 0; i < SigRecordCount; ++i) {
-      const size_t at = SigRecordStarts[i];
-      RecordSample r = SynthesizeRecord(SigTable + at, SigRecordStarts[i + 1] - at);
+    for (size_t i = 0; i < FIBuiltinTable.count; ++i) {
+      const size_t at = FIBuiltinTable.starts[i];
+      RecordSample r = SynthesizeRecord(FIBuiltinTable.code + at, FIBuiltinTable.starts[i + 1] - at);
       const uint32_t flags = (i % 2) ? FIFLAG_EXTTEXT : 0;
       samples_.push_back({"record " + std::to_string(i + 1), Via::Test, r, {}, flags});
       if (i % 8 == 0 && !r.compound) {

@@ -294,10 +294,10 @@ FormatId Decide(const Tallies& t, uint32_t sample) {
 }  // namespace
 
 extern "C" int16_t FIExtTextID(FIReader* reader, FormatId* id) {
-  FIReaderSeek(reader, 0, 2);
+  FIReaderSeek(reader, 0, FI_SEEK_END);
   const uint32_t length = FIReaderTell(reader);
   const uint32_t sample = length < kSampleMax ? length : kSampleMax;
-  FIReaderSeek(reader, 0, 0);
+  FIReaderSeek(reader, 0, FI_SEEK_SET);
   *id = Decide(Scan(reader, sample), sample);
   return 0;
 }

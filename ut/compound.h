@@ -4,13 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ut/compound_bounds.h"
 #include "zovut.h"
 
 struct UTCompound;
 
-// Opens the compound document in a file or a memory block; null when the
-// bytes are not a readable compound document. The memory must outlive it.
-UTCompound* UTCompoundOpenPath(const char* path);
+enum class UTCompoundStatus { kOpened, kNotCompound, kReadFailed };
+
+// Opens the compound document read through bytes (the reader of the handle
+// that holds it, which must stay readable until the document is closed):
+// kNotCompound when the bytes are not a readable compound document or pass a
+// limit of ut/compound_bounds.h, kReadFailed when reading them failed.
+UTCompoundStatus UTCompoundOpen(const UTCompoundBytes& bytes, UTCompound** doc);
+// The same over a memory block, which must outlive the document; null when
+// it is not one.
 UTCompound* UTCompoundOpenMemory(const void* data, size_t size);
 void UTCompoundClose(UTCompound* doc);
 // The root storage's class ID in stored order.

@@ -44,6 +44,7 @@ struct FileHandle {
   uint32_t size;
   uint32_t position;
   uint32_t kernel_reads;
+  int read_error;  // errno of the last kernel read that failed
   UTName name;
   CacheBlock blocks[2];  // the start and the end, disjoint
   uint8_t first_bytes[kHeadBytes];
@@ -67,6 +68,7 @@ int64_t ReadAt(FileHandle* f, uint8_t* out, uint32_t length, uint32_t offset) {
     ++f->kernel_reads;
     ssize_t got = pread(f->fd, out + done, length - done, static_cast<off_t>(offset) + done);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) f->read_error = errno;
     if (got < 0) return done > 0 ? done : -1;
     if (got == 0) break;
     done += static_cast<uint32_t>(got);
@@ -159,6 +161,18 @@ int32_t FileView(FileHandle* f, IOView* view) {
   return 0;
 }
 
+// The reader a compound document of this file reads through: a cached block
+// where it holds the whole range, the kernel otherwise.
+int64_t CompoundReadAt(void* context, uint64_t offset, uint8_t* out, size_t length) {
+  FileHandle* f = static_cast<FileHandle*>(context);
+  if (offset >= f->size) return 0;
+  const uint32_t at = static_cast<uint32_t>(offset);
+  const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(length, f->size - at));
+  if (const int b = BlockAt(f, at); b >= 0 && want <= f->blocks[b].length - (at - f->blocks[b].start))
+    return CopyFrom(f->blocks[b], BlockBytes(f, b), at, out, want);
+  return ReadAt(f, out, want, at);
+}
+
 int32_t FileSeek(IOHandle* handle, int32_t origin, int32_t offset) {
   FileHandle* f = Own(handle);
   if (f == nullptr) return -1;
@@ -217,6 +231,7 @@ IOHandle* UTOpenFile(const char* path, const UTName& name) {
   f->fd = fd;
   f->position = 0;
   f->kernel_reads = 0;
+  f->read_error = 0;
   f->size = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(info.st_size),
                                                      kMaxPosition));
   f->name = name;
@@ -226,11 +241,20 @@ IOHandle* UTOpenFile(const char* path, const UTName& name) {
   f->blocks[1] = CacheBlock{tail, f->size - tail, 0, false};
   f->passing = CacheBlock{0, 0, 0, false};
 
+  // A compound document is read through this handle, never opened again by
+  // its path; a read that fails while it is looked at fails the open.
   uint8_t signature[8];
   uint32_t got = 0;
   if (f->size >= sizeof signature && FileRead(&f->head.ops, signature, sizeof signature, &got) == 0 &&
-      UTIsCompoundSignature(signature, got))
-    f->head.compound = UTCompoundOpenPath(path);
+      UTIsCompoundSignature(signature, got)) {
+    const UTCompoundBytes bytes{CompoundReadAt, f, f->size};
+    if (UTCompoundOpen(bytes, &f->head.compound) == UTCompoundStatus::kReadFailed) {
+      const int error = f->read_error != 0 ? f->read_error : EIO;
+      FileClose(&f->head.ops);
+      errno = error;
+      return nullptr;
+    }
+  }
   f->position = 0;
   return &f->head.ops;
 }

@@ -16,7 +16,7 @@ int32_t ParentRead(IOHandle* parent, uint64_t offset, void* buffer, uint32_t siz
                    uint32_t* count) {
   *count = 0;
   if (offset > static_cast<uint64_t>(INT32_MAX)) return -1;
-  if (parent->seek(parent, 0, static_cast<int32_t>(offset)) != 0) return -1;
+  if (parent->seek(parent, IOSEEK_SET, static_cast<int32_t>(offset)) != 0) return -1;
   uint32_t got = 0;
   if (parent->read(parent, buffer, size, &got) != 0 || got > size) return -1;
   *count = got;

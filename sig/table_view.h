@@ -1,0 +1,30 @@
+// A signature table as a value: its bytecode and the index the walk needs,
+// for the built-in table, the extended ones and tables loaded at run time
+// alike (sig/table_index.h builds the index).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "sig/gate.h"
+#include "sig/notation.h"
+
+struct FISigTableView {
+  std::string_view name;  // "builtin", "extended", a loaded file's name
+  // The records one after another, each ending with SIG_END, then
+  // SIG_TABLEEND.
+  const uint8_t* code;
+  size_t size;
+  // Where each record starts, as the walk finds them; starts[count] is where
+  // the walk ends.
+  const uint32_t* starts;
+  size_t count;
+  const FISigGate* gates;  // one per record
+  const FISigGateDetail* details;
+  const FISigGateRun* runs;
+  size_t run_count;
+  const FISigKey* keys;  // one per record: "builtin:195"
+  // The records as written, one per record, when the table keeps them.
+  const FISigSource* sources;
+};

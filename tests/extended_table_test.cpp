@@ -1,0 +1,97 @@
+// The extended table over its fixtures (tests/fixtures/extended/, made by
+// scripts/make_extended_fixtures.sh): every fixture answers its format from
+// the strong list, then the weak one; near-misses answer nothing there; and
+// the built-in answers without the flag stay what they were.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "api/identify.h"
+#include "api/walk.h"
+#include "fake_handle.h"
+#include "formats/extended_ids.h"
+#include "sig/extended_table.h"
+#include "zovfi.h"
+
+namespace {
+
+std::vector<uint8_t> Fixture(const std::string& name) {
+  std::ifstream in(std::string(ZOVFI_SOURCE_DIR) + "/tests/fixtures/extended/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The extended answer: the strong list, then the weak one; 0 when neither
+// answers.
+FormatId ExtendedAnswer(std::vector<uint8_t> bytes) {
+  FakeHandle file(std::move(bytes));
+  FIReader* reader = FIReaderCreate(file.handle());
+  const uint8_t no_extension[3] = {0, 0, 0};
+  const FISigContext context{no_extension, false, nullptr};
+  FIMatch m = FIWalkTable(FIExtendedStrongTable(), reader, context, FIIdOptions{});
+  if (m.record == 0) m = FIWalkTable(FIExtendedWeakTable(), reader, context, FIIdOptions{});
+  FIReaderDestroy(reader);
+  return m.record == 0 ? 0 : m.id;
+}
+
+FormatId BuiltinAnswer(std::vector<uint8_t> bytes) {
+  FakeHandle file(std::move(bytes));
+  FormatId id = 0;
+  EXPECT_EQ(FIIdHandle(file.handle(), FIFLAG_EXTTEXT, &id), 0);
+  return id;
+}
+
+struct Case {
+  const char* file;
+  FormatId extended;
+  FormatId builtin;
+};
+
+// clang-format off
+constexpr Case kFixtures[] = {
+#include "fixtures/extended/cases.inc"
+};
+// clang-format on
+
+}  // namespace
+
+TEST(ExtendedTable, EveryFixtureAnswersItsFormat) {
+  for (const Case& c : kFixtures) EXPECT_EQ(ExtendedAnswer(Fixture(c.file)), c.extended) << c.file;
+}
+
+TEST(ExtendedTable, WithoutTheFlagEveryFixtureAnswersAsBefore) {
+  for (const Case& c : kFixtures) EXPECT_EQ(BuiltinAnswer(Fixture(c.file)), c.builtin) << c.file;
+}
+
+// A fixture cut short within its signature, or moved one byte on, answers
+// nothing from the extended table and what it answered without it.
+TEST(ExtendedTable, NearMissesAnswerAsBefore) {
+  struct Miss {
+    const char* file;
+    size_t keep;    // bytes kept from the start; 0: all
+    bool shifted;   // a byte put before the file
+  };
+  const Miss kMisses[] = {
+      {"elf64-object.o", 3, false},   {"sqlite3.sqlite", 15, false}, {"7z.7z", 5, false},
+      {"xz.xz", 5, false},            {"flac.flac", 3, false},       {"webp.webp", 14, false},
+      {"mp4.mp4", 10, false},         {"matroska.mkv", 3, false},    {"ogg-vorbis.ogg", 4, false},
+      {"mp3.mp3", 3, false},        {"mpeg-ts.ts", 376, false},    {"pyc3.11.pyc", 15, false},
+      {"iso9660.iso", 32772, false},  {"mod.mod", 1082, false},      {"dicom.dcm", 131, false},
+      {"sqlite3.sqlite", 0, true},    {"rar5.rar", 0, true},         {"mp4.mp4", 0, true},
+      {"mpeg-ts.ts", 0, true},        {"ttf.ttf", 0, true},          {"gettext-mo.mo", 0, true},
+      {"tzif", 0, true},              {"java-class.class", 0, true}, {"zstd.zst", 0, true},
+      {"flac.flac", 0, true},         {"ogg-opus.opus", 0, true},    {"elf64-pie", 0, true},
+  };
+  for (const Miss& m : kMisses) {
+    std::vector<uint8_t> bytes = Fixture(m.file);
+    if (m.keep != 0) bytes.resize(std::min(bytes.size(), m.keep));
+    if (m.shifted) bytes.insert(bytes.begin(), 0x20);
+    const std::string what = std::string(m.file) + (m.shifted ? " shifted" : " cut");
+    EXPECT_EQ(ExtendedAnswer(bytes), 0) << what;
+    const FormatId before = BuiltinAnswer(bytes);
+    EXPECT_TRUE(before == FIID_UNKNOWN || before == FIID_TEXT) << what << ": " << before;
+  }
+}
