@@ -179,18 +179,21 @@ def from_buffer(data: Any, mime: bool = False, **flags: bool) -> str:
 
 def as_json(path: Any, result: Optional[Result] = None,
             error: Optional[OSError] = None) -> dict:
-    """One path's answer as the command-line tool's JSON line has it: path,
-    id, name, mime, encoding, label, puid, extensions, basis; or path, error
-    and errno (its symbolic name) when it could not be read."""
+    """One path's answer with the fields of the command-line tool's JSON
+    line (all but size): path, id, name, mime, label, puid, extensions,
+    basis, encoding, each left out where it has no value as the tool leaves
+    it out; or path, error and errno (its symbolic name) when the path could
+    not be read."""
     out: dict = {"path": os.fsdecode(path)}
     if error is not None:
         out["error"] = error.strerror or str(error)
         out["errno"] = _errno.errorcode.get(error.errno or 0, str(error.errno))
         return out
     assert result is not None
-    out.update(id=result.id, name=_answer(result, False), mime=_answer(result, True),
-               encoding=result.encoding, label=result.label, puid=result.puid,
-               extensions=list(result.extensions), basis=result.basis)
+    fields = dict(id=result.id, name=_answer(result, False), mime=_answer(result, True),
+                  label=result.label, puid=result.puid, extensions=list(result.extensions),
+                  basis=result.basis, encoding=result.encoding)
+    out.update((k, v) for k, v in fields.items() if v is not None)
     return out
 
 

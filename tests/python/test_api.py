@@ -173,7 +173,7 @@ def test_tool_as_a_streaming_filter_gives_one_line_per_path(samples, tmp_path):
     import json
     import subprocess
     from conftest import tool
-    paths = [str(tmp_path / "missing")] + list(samples.values()) + [str(tmp_path)] \
+    paths = [str(tmp_path / "missing")] + list(samples.values()) + [str(tmp_path), ""] \
         + system_files(40) + [str(tmp_path / "missing")]
     run = subprocess.run([tool(), "--files-from", "-", "--json"],
                          input="".join(p + "\n" for p in paths).encode(),
@@ -182,3 +182,4 @@ def test_tool_as_a_streaming_filter_gives_one_line_per_path(samples, tmp_path):
     lines = [json.loads(line) for line in run.stdout.decode().splitlines()]
     assert [line["path"] for line in lines] == paths
     assert "error" in lines[0] and "error" in lines[-1]
+    assert "error" in lines[paths.index("")]  # a blank line keeps its place
