@@ -12,6 +12,7 @@ the file count and the rate.
 
 import argparse
 import glob
+import json
 import os
 import time
 
@@ -40,7 +41,6 @@ def main() -> None:
         start = time.perf_counter()
         os.makedirs(args.out_dir, exist_ok=True)
         bag = zovfi.dask.identify(paths, npartitions=args.partitions)
-        import json
         bag.map(json.dumps).to_textfiles(os.path.join(args.out_dir, "part-*.jsonl"))
         seconds = time.perf_counter() - start
         lines = sum(1 for f in glob.glob(os.path.join(args.out_dir, "part-*.jsonl"))
