@@ -209,10 +209,21 @@ def formats() -> List[Format]:
 
 
 def load_records(path: Union[str, bytes, os.PathLike]) -> None:
-    """Loads signature records of the user's from a file (not yet built)."""
-    raise NotImplementedError(
-        "zovfi.load_records: the library has no record loader yet "
-        "(zovfi_load_records); records cannot be loaded from Python until it does")
+    """Loads a file of the user's signature records into the library, where
+    they stay for the life of the process and answer with extended=True.
+    A malformed file raises ValueError ("FILE:LINE:COLUMN: reason") and
+    loads nothing; one that cannot be read raises the matching OSError."""
+    loader = getattr(_zovfi, "load_records", None)
+    if loader is None:
+        raise NotImplementedError(
+            "zovfi.load_records: this build of the library has no record loader "
+            "(zovfi_load_records); records cannot be loaded from Python until it does")
+    status, message = loader(os.fsencode(path))
+    if status == 0:
+        return
+    if status == -_errno.EINVAL and message:
+        raise ValueError(message)
+    _raise(status, os.fspath(path))
 
 
 def __getattr__(attr: str) -> Any:

@@ -86,8 +86,18 @@ def test_errors_raise_the_matching_oserror(tmp_path):
         zovfi.identify(read_end)
     assert raised.value.errno == errno.EINVAL
     os.close(read_end)
-    with pytest.raises(NotImplementedError, match="zovfi_load_records"):
-        zovfi.load_records(tmp_path / "records")
+
+def test_load_records_errors(tmp_path):
+    if not hasattr(zovfi._zovfi, "load_records"):
+        with pytest.raises(NotImplementedError, match="zovfi_load_records"):
+            zovfi.load_records(tmp_path / "records")
+        return
+    with pytest.raises(FileNotFoundError):
+        zovfi.load_records(tmp_path / "missing")
+    bad = tmp_path / "bad.records"
+    bad.write_text("this is not a record\n")
+    with pytest.raises(ValueError, match=r"bad\.records:1:"):
+        zovfi.load_records(bad)
 
 
 def fifo_readers(fifo):
