@@ -47,8 +47,10 @@ std::string_view Canonical(std::string_view type) {
 
 std::span<const FIFormatBlock* const> FIFormatBlocks() { return kBlocks; }
 
-extern "C" const UTFormatInfo* UTFindFormat(uint16_t id) {
-  for (const FIFormatBlock* block : kBlocks) {
+namespace {
+
+const UTFormatInfo* FindIn(std::span<const FIFormatBlock* const> blocks, uint16_t id) {
+  for (const FIFormatBlock* block : blocks) {
     const UTFormatInfo* end = block->rows + block->count;
     const UTFormatInfo* it = std::lower_bound(
         block->rows, end, id, [](const UTFormatInfo& f, uint16_t key) { return f.id < key; });
@@ -57,15 +59,31 @@ extern "C" const UTFormatInfo* UTFindFormat(uint16_t id) {
   return nullptr;
 }
 
+// Calls visit(row) for every row, the compiled blocks first, then the loaded
+// ones; stops when visit answers true and answers that row.
+template <class Visit>
+const UTFormatInfo* EachRow(Visit visit) {
+  for (std::span<const FIFormatBlock* const> blocks : {FIFormatBlocks(), FILoadedFormatBlocks()})
+    for (const FIFormatBlock* block : blocks)
+      for (size_t i = 0; i < block->count; ++i)
+        if (visit(block->rows[i])) return &block->rows[i];
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" const UTFormatInfo* UTFindFormat(uint16_t id) {
+  if (const UTFormatInfo* f = FindIn(kBlocks, id)) return f;
+  return FindIn(FILoadedFormatBlocks(), id);
+}
+
 extern "C" const UTFormatInfo* UTNextFormat(const UTFormatInfo* after) {
   bool take = after == nullptr;
-  for (const FIFormatBlock* block : kBlocks) {
-    for (size_t i = 0; i < block->count; ++i) {
-      if (take) return &block->rows[i];
-      if (&block->rows[i] == after) take = true;
-    }
-  }
-  return nullptr;
+  return EachRow([&](const UTFormatInfo& f) {
+    if (take) return true;
+    take = &f == after;
+    return false;
+  });
 }
 
 extern "C" const UTFormatInfo* UTFindFormatByMime(const char* mime) {
@@ -75,18 +93,10 @@ extern "C" const UTFormatInfo* UTFindFormatByMime(const char* mime) {
   const std::string_view canonical = Canonical(type);
   // Every entry without a type of its own says application/octet-stream.
   if (canonical == "application/octet-stream") return UTFindFormat(kFmtUnknown);
-  for (const FIFormatBlock* block : kBlocks)
-    for (size_t i = 0; i < block->count; ++i)
-      if (canonical == block->rows[i].mime) return &block->rows[i];
-  return nullptr;
+  return EachRow([&](const UTFormatInfo& f) { return f.mime != nullptr && canonical == f.mime; });
 }
 
 extern "C" const UTFormatInfo* UTFindFormatByLabel(const char* label) {
   if (label == nullptr) return nullptr;
-  for (const FIFormatBlock* block : kBlocks)
-    for (size_t i = 0; i < block->count; ++i) {
-      const UTFormatInfo& f = block->rows[i];
-      if (f.label != nullptr && std::strcmp(f.label, label) == 0) return &f;
-    }
-  return nullptr;
+  return EachRow([&](const UTFormatInfo& f) { return f.label != nullptr && std::strcmp(f.label, label) == 0; });
 }

@@ -17,7 +17,7 @@ jobs="$(nproc)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZOVFI_FUZZ=ON -DZOVFI_TESTS=OFF \
   -DZOVFI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_identify fuzz_checks fuzz_compound fuzz_compound_bounds \
-  fuzz_explode fuzz_lookup fuzz_seeds >/dev/null
+  fuzz_explode fuzz_lookup fuzz_records fuzz_seeds >/dev/null
 
 # A few small real files per kind, the same ones on every run of one machine.
 real=()
@@ -41,10 +41,16 @@ done
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
 export ASAN_OPTIONS="fast_unwind_on_malloc=0"
 failed=()
-for t in identify checks compound compound_bounds explode lookup; do
+# The records target starts from small records files.
+mkdir -p "$corpus/records"
+printf 'format 6001 name="Acme" mime="application/x-acme" label="acme" extensions="acm"\nrecord rewind \302\267 "ACME" \302\267 skip 2 \302\267 range 1 0x30..0x39 \342\207\222 6001\n' \
+  > "$corpus/records/acme"
+printf '# two\nformat 6002 name="B" mime="a/b"\nrecord seek 4 \302\267 either 0x41 0x42 \302\267 not 0x00 \342\207\222 6002\nrecord ext "TXT" \342\207\222 6002\n' \
+  > "$corpus/records/two"
+for t in identify checks compound compound_bounds explode lookup records; do
   regressions="$root/fuzz/regressions/$t"
   extra=()
-  [ "$t" != explode ] && [ "$t" != lookup ] && extra+=("-dict=$corpus/table.dict")
+  [ "$t" != explode ] && [ "$t" != lookup ] && [ "$t" != records ] && extra+=("-dict=$corpus/table.dict")
   [ "$t" = compound_bounds ] && mkdir -p "$corpus/$t" && extra+=("$corpus/compound")
   [ -d "$regressions" ] && extra+=("$regressions")
   [ "$t" = compound ] && extra+=("$root/fuzz/findings")  # documents that once went wrong
