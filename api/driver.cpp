@@ -4,6 +4,8 @@
 #include "api/identify.h"
 #include "api/walk.h"
 #include "refine/refine.h"
+#include "formats/extended_ids.h"
+#include "sig/extended_table.h"
 #include "sig/table.h"
 
 namespace {
@@ -36,6 +38,51 @@ void PrefetchShownBytes(FIReader* reader) {
     for (uint32_t at = view.length - tail; at < view.length; at += kLine) __builtin_prefetch(view.data + at);
   }
 }
+
+// With the extended tables the walk goes in this order, each step only where
+// the ones before gave no answer that stands:
+//  1. the built-in table; an answer of its fixed signatures stands, an answer
+//     of one of its heuristic scans (kYieldingChecks) only where step 2 finds
+//     nothing;
+//  2. the extended table's strong records: several fixed bytes at fixed
+//     offsets, or checks that verify structure;
+//  3. the extended table's weak records: short magic numbers and heuristics;
+//  4. then, as without the extended tables, the text test.
+// So a file with a distinctive signature the built-in table does not know is
+// never answered by a built-in guess, while everything the built-in table
+// pins down keeps its answer.
+constexpr uint16_t kYieldingChecks[] = {
+    1003,  // high-bit word ends: text statistics
+    1023,  // function codes found anywhere in the first block
+    1034,  // code vote over the first block
+    1505,  // two fax end-of-line codes anywhere in the first 2 KB
+    1570,  // item groups scanned for in the first block
+};
+
+bool Yields(const FIMatch& m) {
+  for (uint16_t check : kYieldingChecks)
+    if (m.check == check) return true;
+  return false;
+}
+
+FIMatch FIWalkTables(FIReader* reader, const FISigContext& context, const FIIdOptions& options) {
+  FIMatch builtin = FIWalkTable(FIBuiltinTable, reader, context, options);
+  if (builtin.record != 0 && !Yields(builtin)) return builtin;
+  FIMatch strong = FIWalkTable(FIExtendedStrongTable(), reader, context, options);
+  if (strong.record != 0) return strong;
+  if (builtin.record != 0) return builtin;
+  return FIWalkTable(FIExtendedWeakTable(), reader, context, options);
+}
+
+// An empty file: its end is at offset 0. A handle that cannot tell is not
+// taken for empty.
+bool IsEmpty(FIReader* reader) {
+  const bool empty = FIReaderSeek(reader, 0, FI_SEEK_END) == 0 && FIReaderTell(reader) == 0;
+  FIReaderSeek(reader, 0, FI_SEEK_SET);
+  return empty;
+}
+
+constexpr const char* kEmptyBasis = "empty";
 
 }  // namespace
 
@@ -88,10 +135,17 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   FIExtensionOf(name, kind == IONAME_WIDE, extension);
   const FISigContext context{extension, has_class_id, class_id};
 
-  FIMatch first = FIWalkTable(FIBuiltinTable, reader, context, options);
+  const bool extended = (flags & FIFLAG_EXTENDED) != 0;
+  FIMatch first;
+  if (extended && IsEmpty(reader)) {
+    first.id = FIID_EMPTY;
+    first.key = kEmptyBasis;
+  } else {
+    first = extended ? FIWalkTables(reader, context, options) : FIWalkTable(FIBuiltinTable, reader, context, options);
+  }
   *id = first.id;
 
-  if (first.record == 0) {
+  if (first.record == 0 && first.key == nullptr) {
     if (TextFallbackWanted(flags)) {
       FIExtTextID(reader, id);
       first.text = *id == FIID_TEXT;

@@ -62,6 +62,21 @@ void Run(IOHandle* handle, const Options& o, PathResult& r) {
     r.charset = GuessCharset(handle);
 }
 
+// No bytes are "empty" with the extended answers, whatever the catalogue
+// holds: where the library gives no answer of its own for them, this one
+// stands. The MIME types are file(1)'s: an empty file is an inode's kind, an
+// empty stream its data's.
+constexpr const char* kEmptyFileMime = "inode/x-empty";
+constexpr const char* kEmptyStreamMime = "application/x-empty";
+
+void NameEmpty(const Options& o, const char* mime, PathResult& r) {
+  const bool empty_answer = r.result.label != nullptr && std::strcmp(r.result.label, "empty") == 0;
+  if (o.builtin_only || (r.result.id != FIID_UNKNOWN && r.result.id != FIID_TEXT && !empty_answer)) return;
+  r.kind = PathResult::Special;
+  r.name = "empty";
+  r.mime = mime;
+}
+
 void Fail(PathResult& r, int error, const char* message = nullptr) {
   r.kind = PathResult::Error;
   r.error = error;
@@ -95,6 +110,7 @@ void IdentifyStream(int fd, const Options& o, PathResult& r, bool whole_is_size)
   }
   Run(handle, o, r);
   handle->close(handle);
+  if (size == 0) NameEmpty(o, kEmptyStreamMime, r);
 }
 
 void IdentifyDevice(const Options& o, PathResult& r) {
@@ -128,14 +144,7 @@ void IdentifyRegular(const Options& o, const struct stat& st, PathResult& r) {
     const timespec times[2] = {st.st_atim, {0, UTIME_OMIT}};
     utimensat(AT_FDCWD, r.path.c_str(), times, 0);
   }
-  // An empty file is "empty" with the extended answers, whatever the
-  // catalogue holds: a library that knows no such answer gives a fallback.
-  if (st.st_size == 0 && !o.builtin_only &&
-      (r.result.id == FIID_UNKNOWN || r.result.id == FIID_TEXT)) {
-    r.kind = PathResult::Special;
-    r.name = "empty";
-    r.mime = "inode/x-empty";
-  }
+  if (st.st_size == 0) NameEmpty(o, kEmptyFileMime, r);
 }
 
 void Name(PathResult& r, const char* name, const char* mime) {

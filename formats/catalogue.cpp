@@ -78,12 +78,21 @@ extern "C" const UTFormatInfo* UTFindFormat(uint16_t id) {
 }
 
 extern "C" const UTFormatInfo* UTNextFormat(const UTFormatInfo* after) {
-  bool take = after == nullptr;
-  return EachRow([&](const UTFormatInfo& f) {
-    if (take) return true;
-    take = &f == after;
-    return false;
-  });
+  // The blocks' ranges interleave (the built-in fallbacks lie above the
+  // extended IDs, loaded IDs above both): the next entry is the lowest ID
+  // above after's.
+  const UTFormatInfo* next = nullptr;
+  for (std::span<const FIFormatBlock* const> blocks : {FIFormatBlocks(), FILoadedFormatBlocks()}) {
+    for (const FIFormatBlock* block : blocks) {
+      const UTFormatInfo* end = block->rows + block->count;
+      const UTFormatInfo* it =
+          after == nullptr ? block->rows
+                           : std::upper_bound(block->rows, end, after->id,
+                                              [](uint16_t key, const UTFormatInfo& f) { return key < f.id; });
+      if (it != end && (next == nullptr || it->id < next->id)) next = it;
+    }
+  }
+  return next;
 }
 
 extern "C" const UTFormatInfo* UTFindFormatByMime(const char* mime) {

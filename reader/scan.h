@@ -1,4 +1,5 @@
-// Bulk scans over a span of bytes, sixteen at a time: the way a check passes
+// Bulk scans over a span of bytes, thirty-two at a time where the processor
+// has AVX2 (chosen at run time) and sixteen otherwise: the way a check passes
 // over bytes that cannot change its answer without looking at them one by one.
 #pragma once
 

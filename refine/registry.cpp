@@ -3,15 +3,31 @@
 
 #include <iterator>
 
+#include "formats/container_ids.h"
+#include "refine/compound_kind.h"
+#include "refine/decompress.h"
+#include "refine/text_kind.h"
+#include "refine/xml_vocabulary.h"
+#include "refine/zip_package.h"
+
 namespace {
 
 constexpr FIRefinerEntry kRefiners[] = {
-    {0, nullptr},  // placeholder until the first refiner
+    {fiid::kZip, FIRefineZipPackage},
+    {fiid::kZipSfx, FIRefineZipPackage},
+    {fiid::kXml, FIRefineXmlVocabulary},
+    {fiid::kHtml, FIRefineXmlVocabulary},
+    {FIID_TEXT, FIRefineTextKind},
+    {fiid::kPostScript, FIRefinePostScript},
+    {FIID_UNKNOWN, FIRefineCompoundKind},
+    {FIID_UNKNOWN, FIRefineUnicodeText},
+    {fiid::kGzip, FIRefineDecompress},
+    {fiid::kCompress, FIRefineDecompress},
 };
 
 }  // namespace
 
-std::span<const FIRefinerEntry> FIRefiners() { return {kRefiners, 0}; }
+std::span<const FIRefinerEntry> FIRefiners() { return kRefiners; }
 
 FIRefined FIRefine(const FIRefineInput& input) {
   for (const FIRefinerEntry& entry : FIRefiners()) {
@@ -21,5 +37,3 @@ FIRefined FIRefine(const FIRefineInput& input) {
   }
   return {};
 }
-
-const char* FITextEncoding(IOHandle*) { return nullptr; }

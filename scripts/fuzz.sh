@@ -16,8 +16,9 @@ jobs="$(nproc)"
 [ "$jobs" -gt 4 ] && jobs=4
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZOVFI_FUZZ=ON -DZOVFI_TESTS=OFF \
   -DZOVFI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+refiners=(refine_zip refine_xml refine_text refine_compound json decompress)
 cmake --build "$build" -j "$jobs" --target fuzz_identify fuzz_checks fuzz_compound fuzz_compound_bounds \
-  fuzz_explode fuzz_lookup fuzz_records fuzz_seeds >/dev/null
+  fuzz_explode fuzz_lookup fuzz_records fuzz_names "${refiners[@]/#/fuzz_}" fuzz_seeds >/dev/null
 
 # A few small real files per kind, the same ones on every run of one machine.
 real=()
@@ -47,11 +48,27 @@ printf 'format 6001 name="Acme" mime="application/x-acme" label="acme" extension
   > "$corpus/records/acme"
 printf '# two\nformat 6002 name="B" mime="a/b"\nrecord seek 4 \302\267 either 0x41 0x42 \302\267 not 0x00 \342\207\222 6002\nrecord ext "TXT" \342\207\222 6002\n' \
   > "$corpus/records/two"
-for t in identify checks compound compound_bounds explode lookup records; do
+# The refiners' seeds: their fixtures, by kind.
+fixtures="$root/tests/fixtures/containers"
+for t in "${refiners[@]}"; do mkdir -p "$corpus/$t"; done
+cp "$fixtures"/*.{zip,docx,xlsx,pptx,odt,ods,odp,ott,oth,epub,jar,war,ear,kmz,nupkg} "$corpus/refine_zip/" 2>/dev/null || true
+cp "$fixtures"/*.{xml,svg,xhtml,atom,rss,gpx,xsl,xsd,plist,fb2,fodt,csproj} "$corpus/refine_xml/" 2>/dev/null || true
+cp "$fixtures"/*.{txt,sh,py,pl,bash,json,jsonl,csv,pem,ics,eml,mbox,uu,diff,tex,bib,1,texi,c,cpp,ps} "$fixtures/Makefile" \
+  "$corpus/refine_text/" 2>/dev/null || true
+cp "$fixtures"/*.json* "$corpus/json/" 2>/dev/null || true
+cp "$fixtures"/*.msi "$corpus/refine_compound/" 2>/dev/null || true
+for f in "$fixtures"/*.{gz,svgz,bz2,xz,zst,lz4,Z}; do
+  [ -f "$f" ] || continue
+  case "$f" in *.bz2) c=1 ;; *.xz) c=2 ;; *.zst) c=3 ;; *.lz4) c=4 ;; *.Z) c=5 ;; *) c=0 ;; esac
+  { printf "\\$(printf '%03o' "$c")"; cat "$f"; } > "$corpus/decompress/${f##*/}"
+done
+for t in identify checks compound compound_bounds explode lookup records names "${refiners[@]}"; do
   regressions="$root/fuzz/regressions/$t"
+  mkdir -p "$corpus/$t"
   extra=()
-  [ "$t" != explode ] && [ "$t" != lookup ] && [ "$t" != records ] && extra+=("-dict=$corpus/table.dict")
-  [ "$t" = compound_bounds ] && mkdir -p "$corpus/$t" && extra+=("$corpus/compound")
+  case "$t" in identify | checks | compound | compound_bounds) extra+=("-dict=$corpus/table.dict") ;; esac
+  mkdir -p "$corpus/$t"
+  [ "$t" = compound_bounds ] && extra+=("$corpus/compound")
   [ -d "$regressions" ] && extra+=("$regressions")
   [ "$t" = compound ] && extra+=("$root/fuzz/findings")  # documents that once went wrong
   echo "fuzz_$t: ${seconds}s"

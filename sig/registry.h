@@ -77,25 +77,47 @@ inline constexpr size_t FICheckRegistrySize = std::size(FICheckRegistry);
 
 #include "sig/extended_registry.h"
 
-// The entry registered under id in a sorted registry, or null.
+// Where id stands in a sorted registry, or N when it is not there. Indexes
+// rather than pointers, so that the lookups stay constant expressions in
+// builds that check pointers.
+template <size_t N>
+constexpr size_t FIFindCheckIndex(const FICheckEntry (&registry)[N], uint16_t id) {
+  size_t lo = 0, hi = N;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (registry[mid].id < id)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < N && registry[lo].id == id ? lo : N;
+}
+
 template <size_t N>
 constexpr const FICheckEntry* FIFindCheckIn(const FICheckEntry (&registry)[N], uint16_t id) {
-  const FICheckEntry* end = registry + N;
-  const FICheckEntry* it = std::lower_bound(
-      registry, end, id, [](const FICheckEntry& e, uint16_t key) { return e.id < key; });
-  return (it != end && it->id == id) ? it : nullptr;
+  const size_t i = FIFindCheckIndex(registry, id);
+  return i < N ? &registry[i] : nullptr;
 }
 
 // The entry registered under id, built-in or extended, or null.
-constexpr const FICheckEntry* FIFindCheckEntry(uint16_t id) {
+inline const FICheckEntry* FIFindCheckEntry(uint16_t id) {
   if (const FICheckEntry* e = FIFindCheckIn(FICheckRegistry, id)) return e;
   return FIFindCheckIn(FIExtendedCheckRegistry, id);
 }
 
 // The routine registered under id, or null.
 constexpr FICheckFn FIFindCheck(uint16_t id) {
-  const FICheckEntry* e = FIFindCheckEntry(id);
-  return e != nullptr ? e->check : nullptr;
+  if (const size_t i = FIFindCheckIndex(FICheckRegistry, id); i < std::size(FICheckRegistry))
+    return FICheckRegistry[i].check;
+  if (const size_t i = FIFindCheckIndex(FIExtendedCheckRegistry, id); i < std::size(FIExtendedCheckRegistry))
+    return FIExtendedCheckRegistry[i].check;
+  return nullptr;
+}
+
+// Whether a routine is registered under id.
+constexpr bool FIHasCheck(uint16_t id) {
+  return FIFindCheckIndex(FICheckRegistry, id) < std::size(FICheckRegistry) ||
+         FIFindCheckIndex(FIExtendedCheckRegistry, id) < std::size(FIExtendedCheckRegistry);
 }
 
 constexpr bool FISortedById(const FICheckEntry* first, const FICheckEntry* last) {

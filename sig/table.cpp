@@ -1,5 +1,7 @@
 // The built-in signature table: one record per line in the notation of
-// sig/notation.h, assembled into bytecode when this file is compiled. The order
+// sig/notation.h, assembled into bytecode when this file is compiled. Each
+// record's number is its stable key ("builtin:195"), by which comments, tests
+// and the tool name it. The order
 // of the records is part of what they know: the first record that answers
 // decides, so a record that would also accept what a more specific one accepts
 // stands after it.
@@ -30,7 +32,7 @@ constexpr FISigSource kRecords[] = {
     {15, R"(clsid {519873FF-2DAD-0220-1937-0000929679CD} ⇒ 1139)"},
     {16, R"(clsid {402EFE62-1999-101B-99AE-04021C007002} ⇒ 1555)"},
     {17, R"(clsid {402EFE60-1999-101B-99AE-04021C007002} ⇒ 1556)"},
-    {18, R"(clsid {0002B400-0000-0000-C000-000000000046} ⇒ check 1445)"},  // check first; a 0 from it leaves the class ID to record 19
+    {18, R"(clsid {0002B400-0000-0000-C000-000000000046} ⇒ check 1445)"},  // check first; a 0 from it leaves the class ID to builtin:19
     {19, R"(clsid {0002B400-0000-0000-C000-000000000046} ⇒ 1433)"},
     {20, R"(clsid {0002B401-0000-0000-C000-000000000046} ⇒ 1434)"},
     {21, R"(clsid {07343180-3860-11CE-84B9-0000C0AA2756} ⇒ 1579)"},
@@ -68,7 +70,7 @@ constexpr FISigSource kRecords[] = {
     {51, R"(rewind · "\x1D}\x00\x00`" · seek 125 · "}\x00\x1D" ⇒ 1050)"},
     {52, R"(rewind · "\x1D}\x00\x00p" · seek 125 · "}\x00\x1D" ⇒ 1067)"},
     {53, R"(rewind · "\x7F WS2000\xFF" + "1.00\xFF\xFF\xFF\xFF" ⇒ 1004)"},
-    {54, R"(rewind · "\xFFWPC" · skip 4 · "%" · range 1 0x0A..0x0E · "\x01\x00" ⇒ 1106)"},  // records 54 to 67 and 137 to 139: the FF "WPC" prefix family, specific members first
+    {54, R"(rewind · "\xFFWPC" · skip 4 · "%" · range 1 0x0A..0x0E · "\x01\x00" ⇒ 1106)"},  // builtin:54 to builtin:67 and builtin:137 to builtin:139: the FF "WPC" prefix family, specific members first
     {55, R"(rewind · "\xFFWPC" · skip 8 · not 0x00 ⇒ 1078)"},
     {56, R"(rewind · "\xFFWPC" · skip 9 · not 0x00 ⇒ 1078)"},
     {57, R"(rewind · "\xFFWPC" · skip 4 · "\x01\x0A\x00\x00" · skip 2 · "\x00\x00" ⇒ 1005)"},
@@ -146,7 +148,7 @@ constexpr FISigSource kRecords[] = {
     {129, R"(rewind · "\xFF\xD8\xFF" · range 1 0xDB..0xFE ⇒ check 1535)"},  // JPEG start-of-image marker and a marker byte; check 1535 reads on from offset 4
     {130, R"(rewind · seek 65 · "JPEG8BIM" · seek 128 · "\xFF\xD8\xFF" · range 1 0xDB..0xEE ⇒ 1535)"},  // JPEG behind a MacBinary header
     {131, R"(rewind · "BM" · seek 14 · "\x0C\x00\x00\x00" ⇒ 1514)"},  // BMP, 12-byte core header
-    {132, R"(rewind · seek 102 · "BM" · seek 116 · "\x0C\x00\x00\x00" ⇒ 1551)"},  // the same as record 131, 102 bytes into the file
+    {132, R"(rewind · seek 102 · "BM" · seek 116 · "\x0C\x00\x00\x00" ⇒ 1551)"},  // the same as builtin:131, 102 bytes into the file
     {133, R"(⇒ check 1515)"},
     {134, R"(rewind · "GIF8" · either 0x37 0x39 ⇒ 1503)"},  // GIF87a or GIF89a
     {135, R"(⇒ check 1504)"},
@@ -166,7 +168,7 @@ constexpr FISigSource kRecords[] = {
     {149, R"(rewind · "\x01\xFF" · either 0x01 0x02 · "\x04\x03" ⇒ 1517)"},
     {150, R"(rewind · skip 1 · "MakerVector" ⇒ 1558)"},
     {151, R"(rewind · "Paint Shop Pro Image File\x0A\x1A" ⇒ 1593)"},
-    {152, R"(rewind · "<MIFFile 3.00>" ⇒ 1129)"},  // records 152 to 160: MIF headers with version
+    {152, R"(rewind · "<MIFFile 3.00>" ⇒ 1129)"},  // builtin:152 to builtin:160: MIF headers with version
     {153, R"(rewind · "<MIFFile Jp 3.00>" ⇒ 1135)"},
     {154, R"(rewind · "<MIFFile 4.00>" ⇒ 1130)"},
     {155, R"(rewind · "<MIFFile Jp 4.00>" ⇒ 1136)"},
@@ -190,7 +192,7 @@ constexpr FISigSource kRecords[] = {
     {173, R"(rewind · "\x00\x01" · skip 2 · "FREELANCE" ⇒ 1547)"},
     {174, R"(ext "IMG" · rewind · "\x00" · either 0x01 0x00 · "\x00" · either 0x08 0x09 ⇒ 1513)"},  // extension and content together
     {175, R"(ext "WBM" · rewind · "\x00\x00" ⇒ 1603)"},  // extension and content together
-    {176, R"(rewind · "RIFF" · skip 4 · "CDR9" ⇒ 1598)"},  // records 176 to 182: RIFF containers told apart by their form type
+    {176, R"(rewind · "RIFF" · skip 4 · "CDR9" ⇒ 1598)"},  // builtin:176 to builtin:182: RIFF containers told apart by their form type
     {177, R"(rewind · "RIFF" · skip 4 · "CDR8" ⇒ 1596)"},
     {178, R"(rewind · "RIFF" · skip 4 · "CDR7" ⇒ 1583)"},
     {179, R"(rewind · "RIFF" · skip 4 · "CDR6" ⇒ 1582)"},
@@ -227,7 +229,7 @@ constexpr FISigSource kRecords[] = {
     {210, R"(⇒ check 1814)"},
     {211, R"(rewind · "PK\x03\x04" ⇒ 1802)"},  // ZIP local file header
     {212, R"(rewind · "PK\x07\x08PK\x03\x04" ⇒ 1802)"},  // ZIP split-archive marker, then a local file header
-    {213, R"(⇒ check 1803)"},  // before record 214: a self-extracting archive begins with "MZ"
+    {213, R"(⇒ check 1803)"},  // before builtin:214: a self-extracting archive begins with "MZ"
     {214, R"(rewind · "MZ" ⇒ 1800)"},  // MZ executable header
     {215, R"(ext "COM" ⇒ 1801)"},  // extension only
     {216, R"(rewind · "\x80\x00\x00\x09 \x00O{J]\x02" ⇒ 1009)"},
@@ -338,9 +340,9 @@ constexpr FISigSource kRecords[] = {
     {320, R"(rewind · "\x1F\x9D" · range 1 0x09..0x10 ⇒ 1806)"},  // compress (.Z), 9 to 16 bits
     {321, R"(rewind · "\x1F\x9D" · range 1 0x89..0x90 ⇒ 1806)"},  // compress (.Z), block mode, 9 to 16 bits
     {322, R"(rewind · "\x1F\x8B" ⇒ 1815)"},  // gzip
-    {323, R"(rewind · "<MIFFile" ⇒ check 1168)"},  // MIF header of any version, after records 152 to 160; check 1168 reads on from offset 8
+    {323, R"(rewind · "<MIFFile" ⇒ check 1168)"},  // MIF header of any version, after builtin:152 to builtin:160; check 1168 reads on from offset 8
     {324, R"(⇒ check 1023)"},
-    {325, R"(rewind · "AC10" · range 1 0x30..0x31 · range 1 0x30..0x39 ⇒ 1585)"},  // DWG version strings AC1000 to AC1019, after records 73 to 75
+    {325, R"(rewind · "AC10" · range 1 0x30..0x31 · range 1 0x30..0x39 ⇒ 1585)"},  // DWG version strings AC1000 to AC1019, after builtin:73 to builtin:75
     {326, R"(⇒ check 1132)"},
     {327, R"(⇒ check 1557)"},
     {328, R"(seekend -7 · "0\x02\xFE\xFC\xFE\x01\x00" ⇒ 1063)"},  // seven bytes before the end of the file

@@ -87,8 +87,8 @@ constexpr FISigFullGate FISigGateOf(std::span<const uint8_t> t, size_t at, size_
   }
   if (op(p, SIG_CHECK, kSigOpSize<SIG_CHECK>)) {
     d.check_id = static_cast<uint16_t>(t[p + 2] | t[p + 3] << 8);
-    if (FICheckFn check = FIFindCheck(d.check_id)) {
-      d.check = check;
+    if (FIHasCheck(d.check_id)) {
+      d.check = FIFindCheck(d.check_id);
       g.kind = FIGATE_CHECK;
     }
     return full;

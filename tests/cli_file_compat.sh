@@ -24,21 +24,23 @@ ln -s nowhere dangling
 python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("sock")'
 
 fails=0 cases=0
-# same [--output|--status] ARGS...: both tools with ARGS print the same bytes
-# and exit alike (or only the one named).
+# same [--output|--status] [--stdin FILE] ARGS...: both tools with ARGS (and
+# FILE on standard input) print the same bytes and exit alike (or only the
+# one named).
 same() {
   cases=$((cases + 1))
-  local what=both
+  local what=both input=/dev/null
   case "$1" in --output|--status) what=${1#--}; shift ;; esac
+  [ "$1" = --stdin ] && { input=$2; shift 2; }
   local ours theirs ours_status theirs_status
-  ours=$("$tool" "$@" 2>/dev/null | od -c); ours_status=${PIPESTATUS[0]}
-  theirs=$("$file" -N "$@" 2>/dev/null | od -c); theirs_status=${PIPESTATUS[0]}
+  ours=$("$tool" "$@" <"$input" 2>/dev/null | od -c); ours_status=${PIPESTATUS[0]}
+  theirs=$("$file" -N "$@" <"$input" 2>/dev/null | od -c); theirs_status=${PIPESTATUS[0]}
   [ "$what" = status ] && ours=$theirs
   [ "$what" = output ] && ours_status=$theirs_status
   if [ "$ours" != "$theirs" ] || [ "$ours_status" != "$theirs_status" ]; then
     echo "FAIL: $*"
-    echo "  zovfi ($ours_status): $("$tool" "$@" 2>&1 | tr '\0' '@')"
-    echo "  file  ($theirs_status): $("$file" -N "$@" 2>&1 | tr '\0' '@')"
+    echo "  zovfi ($ours_status): $("$tool" "$@" <"$input" 2>&1 | tr '\0' '@')"
+    echo "  file  ($theirs_status): $("$file" -N "$@" <"$input" 2>&1 | tr '\0' '@')"
     fails=$((fails + 1))
   fi
 }
@@ -48,6 +50,9 @@ for f in img.png img.gif doc.pdf words empty folder pipe link dangling sock /dev
   same -b --mime-type "$f"
 done
 same -bL --mime-type link
+same -bs /dev/null
+same -b --mime-type -s /dev/null
+same -h link
 same -b --mime-type -L link
 # The words for special files, with and without the path.
 for f in empty folder pipe link dangling sock /dev/null; do
@@ -64,6 +69,10 @@ same --separator=' =>' pipe
 same -0 folder
 same -0 -F '#' link
 same -0b folder
+# Standard input.
+same --stdin words -b --mime-type -
+same -b -
+same -b --mime-type -
 # Errors: file(1)'s line for a path that cannot be opened (file(1) exits 0
 # after one; the tool exits 1, as it documents); the status of -E.
 same --output missing

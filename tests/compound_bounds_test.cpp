@@ -187,34 +187,48 @@ TEST(CompoundBounds, ChainsThatLoopOrRunLongArePastTheLimits) {
   EXPECT_EQ(Measure(wide.bytes).verdict, UTCompoundVerdict::kOverLimits);
 }
 
-// A host thread with a small stack: the deepest directory the limits allow
-// still loads, since libgsf is then given a thread of its own.
-TEST(CompoundBounds, DeepDirectoriesLoadOnSmallStacks) {
-  const RawDoc doc = WriteRawCompound(SiblingChain(kLargestStorage));
+// A host thread with a small stack: the deepest directory the limits allow,
+// and the largest FAT (which libgsf marks in a bitmap on the stack for every
+// stream it opens), still load, since libgsf is then given a thread of its own.
+TEST(CompoundBounds, DocumentsAtTheLimitsLoadOnSmallStacks) {
   struct Job {
-    const std::vector<uint8_t>* bytes;
-    bool compound;
-  } job{&doc.bytes, false};
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{256} << 10), 0);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attr,
-                           [](void* p) -> void* {
-                             Job* j = static_cast<Job*>(p);
-                             IOMemorySpec spec{j->bytes->data(),
-                                               static_cast<uint32_t>(j->bytes->size()), "deep.doc"};
-                             IOHandle* h = nullptr;
-                             if (IOOpen(&h, IOSPEC_MEMORY, &spec, 1) != 0) return nullptr;
-                             j->compound = h->getinfo(h, IOINFO_COMPOUND, nullptr) == 0;
-                             h->close(h);
-                             return nullptr;
-                           },
-                           &job),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-  EXPECT_TRUE(job.compound);
+    std::vector<uint8_t> bytes;
+    bool compound = false;
+    bool stream = false;
+  };
+  Job deep{WriteRawCompound(SiblingChain(kLargestStorage)).bytes};
+  Job wide_fat{WriteRawCompound(SiblingChain(3), 9,
+                                static_cast<uint32_t>(kCompoundMaxFatEntries / 128)).bytes};
+  EXPECT_EQ(Measure(wide_fat.bytes).fat_entries, kCompoundMaxFatEntries);
+  for (Job* job : {&deep, &wide_fat}) {
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{256} << 10), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr,
+                             [](void* p) -> void* {
+                               Job* j = static_cast<Job*>(p);
+                               IOMemorySpec spec{j->bytes.data(),
+                                                 static_cast<uint32_t>(j->bytes.size()), "big.doc"};
+                               IOHandle* h = nullptr;
+                               if (IOOpen(&h, IOSPEC_MEMORY, &spec, 1) != 0) return nullptr;
+                               j->compound = h->getinfo(h, IOINFO_COMPOUND, nullptr) == 0;
+                               SubObjectSpec sub{};
+                               sub.parent = h;
+                               std::snprintf(sub.name, sizeof sub.name, "%s", RawName(2).c_str());
+                               IOHandle* stream = nullptr;
+                               j->stream = h->open_sub(&stream, IOSUB_STREAM, &sub, 1) == 0;
+                               if (stream != nullptr) stream->close(stream);
+                               h->close(h);
+                               return nullptr;
+                             },
+                             job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(job->compound);
+    EXPECT_TRUE(job->stream);
+  }
 }
 
 }  // namespace

@@ -195,14 +195,16 @@ inline void PutLe(std::vector<uint8_t>& b, size_t at, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-inline RawDoc WriteRawCompound(const std::vector<RawEntry>& entries, unsigned sector_shift = 9) {
+// At least min_fat_sectors FAT sectors are written (the rest of them free).
+inline RawDoc WriteRawCompound(const std::vector<RawEntry>& entries, unsigned sector_shift = 9,
+                               uint32_t min_fat_sectors = 1) {
   RawDoc doc;
   doc.sector_shift = sector_shift;
   const size_t sector = doc.SectorSize();
   const uint32_t per_fat = static_cast<uint32_t>(sector / 4);
   const uint32_t directory =
       static_cast<uint32_t>((entries.size() * 128 + sector - 1) / sector);
-  uint32_t fat = 1, difat = 0;
+  uint32_t fat = std::max<uint32_t>(1, min_fat_sectors), difat = 0;
   for (;;) {  // the FAT covers every sector, its own and the DIFAT's included
     difat = fat > 109 ? (fat - 109 + per_fat - 2) / (per_fat - 1) : 0;
     if (uint64_t{fat} * per_fat >= uint64_t{fat} + difat + directory) break;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -618,6 +619,37 @@ TEST(CompoundFile, MemoryBlocksOpenAsDocuments) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(ReadAll(s), WorkbookWith(5));
   s->close(s);
+}
+
+// The file handle's descriptor is the only one libgsf reads through: with a
+// single descriptor left, a document still opens as one.
+TEST(CompoundFile, OneDescriptorLeftIsEnough) {
+  const std::vector<uint8_t> bytes =
+      BuildCompound(kExcelClass, {Stream("Workbook", WorkbookWith(5))});
+  char path[] = "/tmp/zovfi_one_fd_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+  const int next = dup(0);  // the lowest free descriptor
+  ASSERT_GE(next, 0);
+  close(next);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit one = saved;
+  one.rlim_cur = static_cast<rlim_t>(next) + 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &one), 0);
+  IOHandle* h = nullptr;
+  const int32_t opened = IOOpen(&h, IOSPEC_PATH, path, 1);
+  const bool compound = opened == 0 && h->getinfo(h, IOINFO_COMPOUND, nullptr) == 0;
+  FormatId answer = 0;
+  if (opened == 0) FIIdHandle(h, 0, &answer);
+  if (opened == 0) h->close(h);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  unlink(path);
+  ASSERT_EQ(opened, 0);
+  EXPECT_TRUE(compound);
+  EXPECT_EQ(answer, 1446);
 }
 
 TEST(CompoundFile, DamagedDocumentsArePlainFiles) {

@@ -21,6 +21,11 @@ struct UTSharedBytes {
   UTCompoundBytes bytes;
   std::atomic<unsigned> refs;
   bool failed;  // a read failed
+  // libgsf reads a sector at a time; short reads are served from a block
+  // read ahead, so that walking its tables costs one read per block.
+  uint64_t block_start;
+  size_t block_length;
+  uint8_t block[8192];
 };
 
 struct UTCompound {
@@ -31,6 +36,7 @@ struct UTCompound {
   // verdict on a name is kept: the same document answers the same way.
   std::map<std::string, bool> verdicts;
   UTSharedBytes* bytes;  // what source reads through; null for memory
+  size_t child_stack;    // stack libgsf needs to open a child
 };
 
 namespace {
@@ -45,14 +51,14 @@ namespace {
 // handler that was in place before.
 thread_local unsigned complaints = 0;
 thread_local unsigned inside_gsf = 0;
-GLogFunc previous_default = g_log_default_handler;
-gpointer previous_default_data = nullptr;
+// glib tells the handler it replaces, not that handler's data.
+std::atomic<GLogFunc> previous_default{g_log_default_handler};
 
 void OnMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
   if (inside_gsf > 0)
     ++complaints;
   else
-    previous_default(domain, level, message, previous_default_data);
+    previous_default.load()(domain, level, message, nullptr);
 }
 
 void StartGsf() {
@@ -63,8 +69,9 @@ void StartGsf() {
         static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
     g_log_set_handler("libgsf", levels, OnMessage, nullptr);
     g_log_set_handler("libgsf:msole", levels, OnMessage, nullptr);
-    previous_default = g_log_set_default_handler(OnMessage, nullptr);
-    if (previous_default == nullptr) previous_default = g_log_default_handler;
+    GLogFunc before = g_log_set_default_handler(OnMessage, nullptr);
+    if (before == nullptr) before = g_log_default_handler;
+    previous_default.store(before);
   });
 }
 
@@ -116,6 +123,18 @@ GsfInput* HandleInputDup(GsfInput* input, GError**) {
   return NewHandleInput(AsHandleInput(input)->shared);
 }
 
+bool ReadFully(UTSharedBytes* shared, uint64_t at, uint8_t* out, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const int64_t got = shared->bytes.read_at(shared->bytes.context, at + done, out + done,
+                                              length - done);
+    if (got < 0) shared->failed = true;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
 const guint8* HandleInputRead(GsfInput* input, size_t length, guint8* buffer) {
   HandleInput* self = AsHandleInput(input);
   UTSharedBytes* shared = self->shared;
@@ -130,15 +149,21 @@ const guint8* HandleInputRead(GsfInput* input, size_t length, guint8* buffer) {
     buffer = self->buffer;
   }
   const uint64_t at = static_cast<uint64_t>(gsf_input_tell(input));
-  size_t done = 0;
-  while (done < length) {
-    const int64_t got = shared->bytes.read_at(shared->bytes.context, at + done, buffer + done,
-                                              length - done);
-    if (got < 0) shared->failed = true;
-    if (got <= 0) return nullptr;
-    done += static_cast<size_t>(got);
+  const size_t block_size = sizeof shared->block;
+  if (length < block_size && (at < shared->block_start ||
+                              at + length > shared->block_start + shared->block_length)) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(block_size, shared->bytes.size - at));
+    shared->block_length = 0;
+    if (ReadFully(shared, at, shared->block, want)) {
+      shared->block_start = at;
+      shared->block_length = want;
+    }
   }
-  return buffer;
+  if (at >= shared->block_start && at + length <= shared->block_start + shared->block_length) {
+    std::memcpy(buffer, shared->block + (at - shared->block_start), length);
+    return buffer;
+  }
+  return ReadFully(shared, at, buffer, length) ? buffer : nullptr;
 }
 
 gboolean HandleInputSeek(GsfInput*, gsf_off_t, GSeekType) { return FALSE; }  // reads use the offset
@@ -172,19 +197,69 @@ GType HandleInputType() {
 // than that hands the load to a thread of its own with enough.
 constexpr size_t kGsfFrameBytes = 512;  // measured: about 260 per link
 constexpr size_t kStackMargin = size_t{64} << 10;
+// Stack any thread has to spare (128 links at the estimate above, about 33 KB
+// in fact): shallow directories, nearly all, load in place.
+constexpr size_t kStackAnyThreadHas = size_t{128} << 10;
+
+// The lowest address of this thread's stack, asked once per thread (for the
+// main thread the answer comes from reading the process's memory map); 0
+// when unknown.
+uintptr_t StackLow() {
+  thread_local const uintptr_t low = [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t{0};
+    void* bottom = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attr, &bottom, &size) == 0;
+    pthread_attr_destroy(&attr);
+    return known ? reinterpret_cast<uintptr_t>(bottom) : uintptr_t{0};
+  }();
+  return low;
+}
 
 size_t StackLeft() {
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
-  void* low = nullptr;
-  size_t size = 0;
-  const bool known = pthread_attr_getstack(&attr, &low, &size) == 0;
-  pthread_attr_destroy(&attr);
-  if (!known) return 0;
   const char here = 0;
   const uintptr_t at = reinterpret_cast<uintptr_t>(&here);
-  const uintptr_t bottom = reinterpret_cast<uintptr_t>(low);
-  return at > bottom ? at - bottom : 0;
+  const uintptr_t low = StackLow();
+  return low != 0 && at > low ? at - low : 0;
+}
+
+// Runs job(context) on this thread when its stack has need bytes to spare,
+// else on a thread of its own with that much; false when no thread could be
+// had.
+bool RunWithStack(size_t need, void (*job)(void*), void* context) {
+  if (need <= kStackAnyThreadHas || StackLeft() >= need + kStackMargin) {
+    job(context);
+    return true;
+  }
+  struct Call {
+    void (*job)(void*);
+    void* context;
+  } call{job, context};
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_t thread;
+  bool ok = pthread_attr_setstacksize(&attr, std::max<size_t>(need + kStackMargin, PTHREAD_STACK_MIN)) == 0 &&
+            pthread_create(&thread, &attr,
+                           [](void* c) -> void* {
+                             Call* call = static_cast<Call*>(c);
+                             call->job(call->context);
+                             return nullptr;
+                           },
+                           &call) == 0;
+  pthread_attr_destroy(&attr);
+  if (ok) ok = pthread_join(thread, nullptr) == 0;
+  return ok;
+}
+
+// Stack libgsf needs to open a stream: it marks the sectors of the stream's
+// chain in a bitmap of the whole FAT, on the stack.
+size_t ChildStack(const UTCompoundMeasure& measure) {
+  return static_cast<size_t>(measure.fat_entries / 8) + kStackMargin;
+}
+// To load the directory: one frame per link, or that bitmap, whichever is more.
+size_t LoadStack(const UTCompoundMeasure& measure) {
+  return std::max(size_t{measure.depth} * kGsfFrameBytes + kStackMargin, ChildStack(measure));
 }
 
 struct LoadJob {
@@ -193,7 +268,8 @@ struct LoadJob {
   unsigned complaints;
 };
 
-void Load(LoadJob* job) {
+void Load(void* context) {
+  LoadJob* job = static_cast<LoadJob*>(context);
   InsideGsf inside;
   const unsigned before = complaints;
   GError* error = nullptr;
@@ -202,40 +278,17 @@ void Load(LoadJob* job) {
   job->complaints = complaints - before;
 }
 
-void* LoadOnThread(void* job) {
-  Load(static_cast<LoadJob*>(job));
-  return nullptr;
-}
-
-// Loads the directory, on this thread when its stack is deep enough for
-// depth links; false when no thread could be had.
-bool LoadWithin(LoadJob* job, uint32_t depth) {
-  const size_t need = size_t{depth} * kGsfFrameBytes + kStackMargin;
-  if (StackLeft() >= need + kStackMargin) {
-    Load(job);
-    return true;
-  }
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return false;
-  pthread_t thread;
-  bool ok = pthread_attr_setstacksize(&attr, std::max<size_t>(need + kStackMargin, PTHREAD_STACK_MIN)) == 0 &&
-            pthread_create(&thread, &attr, LoadOnThread, job) == 0;
-  pthread_attr_destroy(&attr);
-  if (ok) ok = pthread_join(thread, nullptr) == 0;
-  return ok;
-}
-
 UTCompoundStatus Adopt(GsfInput* source, UTSharedBytes* shared, const UTCompoundMeasure& measure,
                        UTCompound** out) {
   LoadJob job{source, nullptr, 0};
-  const bool loaded = LoadWithin(&job, measure.depth);
+  const bool loaded = RunWithStack(LoadStack(measure), Load, &job);
   UTCompoundStatus status = UTCompoundStatus::kNotCompound;
   if (shared != nullptr && shared->failed)
     status = UTCompoundStatus::kReadFailed;
   else if (!loaded)
     status = UTCompoundStatus::kReadFailed;
   else if (job.root != nullptr && job.complaints == 0) {
-    *out = new (std::nothrow) UTCompound{source, job.root, {}, shared};
+    *out = new (std::nothrow) UTCompound{source, job.root, {}, shared, ChildStack(measure)};
     if (*out != nullptr) return UTCompoundStatus::kOpened;
     status = UTCompoundStatus::kReadFailed;
   }
@@ -337,8 +390,9 @@ int32_t StorageInfo(IOHandle* h, uint32_t code, void* buffer) {
   return -1;
 }
 
-IOHandle* NewStorage(GsfInput* input) {
-  UTCompound* inner = new (std::nothrow) UTCompound{nullptr, GSF_INFILE(input), {}, nullptr};
+IOHandle* NewStorage(GsfInput* input, size_t child_stack) {
+  UTCompound* inner =
+      new (std::nothrow) UTCompound{nullptr, GSF_INFILE(input), {}, nullptr, child_stack};
   if (inner == nullptr) return nullptr;
   UTHandle* s = new (std::nothrow) UTHandle{};
   if (s == nullptr) {
@@ -359,7 +413,7 @@ UTCompoundStatus UTCompoundOpen(const UTCompoundBytes& bytes, UTCompound** doc) 
   if (measure.verdict == UTCompoundVerdict::kReadFailed) return UTCompoundStatus::kReadFailed;
   if (measure.verdict != UTCompoundVerdict::kWithinLimits) return UTCompoundStatus::kNotCompound;
   StartGsf();
-  UTSharedBytes* shared = new (std::nothrow) UTSharedBytes{bytes, {1}, false};
+  UTSharedBytes* shared = new (std::nothrow) UTSharedBytes{bytes, {1}, false, 0, 0, {}};
   if (shared == nullptr) return UTCompoundStatus::kReadFailed;
   GsfInput* source = nullptr;
   {
@@ -423,11 +477,23 @@ IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
   if (doc == nullptr || name == nullptr) return nullptr;
   auto known = doc->verdicts.find(name);
   if (known != doc->verdicts.end() && !known->second) return nullptr;
+  struct ChildJob {
+    GsfInfile* storage;
+    const char* name;
+    GsfInput* child;
+    unsigned complaints;
+  } job{doc->storage, name, nullptr, 0};
+  const bool ran = RunWithStack(doc->child_stack, [](void* context) {
+    ChildJob* j = static_cast<ChildJob*>(context);
+    InsideGsf inside;
+    const unsigned before = complaints;
+    j->child = gsf_infile_child_by_name(j->storage, j->name);
+    j->complaints = complaints - before;
+  }, &job);
+  GsfInput* child = job.child;
+  if (!ran || child == nullptr) return nullptr;
   InsideGsf inside;
-  unsigned before = complaints;
-  GsfInput* child = gsf_infile_child_by_name(doc->storage, name);
-  if (child == nullptr) return nullptr;
-  const bool damaged = known == doc->verdicts.end() && complaints != before;
+  const bool damaged = known == doc->verdicts.end() && job.complaints != 0;
   if (known == doc->verdicts.end()) doc->verdicts.emplace(name, !damaged);
   if (damaged) {
     g_object_unref(child);
@@ -435,7 +501,7 @@ IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
   }
   bool is_storage = GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
   IOHandle* handle = nullptr;
-  if (is_storage == storage) handle = storage ? NewStorage(child) : NewStream(child);
+  if (is_storage == storage) handle = storage ? NewStorage(child, doc->child_stack) : NewStream(child);
   if (handle == nullptr) g_object_unref(child);
   return handle;
 }

@@ -97,6 +97,7 @@ class Walk {
     const uint32_t fat_sectors = Le32(h + kFatSectorsAt);
     m_.fat_sectors = fat_sectors;
     fat_entries_ = uint64_t{fat_sectors} * per_sector_;
+    m_.fat_entries = fat_entries_;
     if (fat_sectors >= max_block_ || Le32(h + kMiniFatSectorsAt) >= max_block_)
       return V::kNotCompound;  // libgsf refuses these too
     if (fat_entries_ > kCompoundMaxFatEntries) return V::kOverLimits;

@@ -13,9 +13,10 @@ struct UTCompoundBytes {
   uint64_t size;
 };
 
-// The limits. Real documents stay far below them (the largest measured hold
-// a few hundred entries, 148 in one storage, nested 3 deep); past any of
-// them a file is not taken as a compound document, and libgsf never sees it.
+// The limits. Real documents stay below them (the largest measured: 2409
+// entries, 600 in one storage as one chain of siblings, 608 links from the
+// root, nested 3 deep); past any of them a file is not taken as a compound
+// document, and libgsf never sees it.
 // Loading a directory at every limit at once takes libgsf tens of
 // milliseconds; its insertion of each entry into its storage's sorted list
 // is what costs most, hence the bound on pairs of entries in one storage.
@@ -37,6 +38,7 @@ enum class UTCompoundVerdict {
 struct UTCompoundMeasure {
   UTCompoundVerdict verdict;
   uint32_t fat_sectors;        // as the header declares
+  uint64_t fat_entries;        // the FAT's length in sector numbers
   uint32_t difat_sectors;      // followed
   uint32_t directory_sectors;  // followed
   uint32_t entries;            // visited, as libgsf would visit them

@@ -24,11 +24,12 @@ import dask.bag as db
 
 import zovfi
 
-# Paths per partition when the caller names no partition count: enough that
-# a task's overhead is small against its identifications, few enough that
-# every worker gets some of a modest list.
-PATHS_PER_PARTITION = 256
-MAX_PARTITIONS = 1024
+# Partitions when the caller names no count: a task costs the scheduler
+# milliseconds, as much as a few hundred identifications, so about 2048 paths
+# each; but at least 16 (or one per path), so that a modest list still
+# reaches every worker of a small cluster.
+PATHS_PER_PARTITION = 2048
+MIN_PARTITIONS = 16
 
 
 def _identify_partition(paths: Iterable[Any], flags: dict) -> List[dict]:
@@ -52,7 +53,8 @@ def identify(paths_or_bag: Any, npartitions: Optional[int] = None, **flags: bool
     else:
         paths = list(paths_or_bag)
         if npartitions is None:
-            npartitions = max(1, min(MAX_PARTITIONS, math.ceil(len(paths) / PATHS_PER_PARTITION)))
+            npartitions = max(1, min(len(paths), MIN_PARTITIONS),
+                              math.ceil(len(paths) / PATHS_PER_PARTITION))
         bag = db.from_sequence(paths, npartitions=npartitions)
     return bag.map_partitions(_identify_partition, flags)
 

@@ -71,6 +71,8 @@ def same_answer(ours, theirs):
     """The fields both give agree (the tool's lines may carry more)."""
     if "error" in theirs:
         return "error" in ours
+    if "id" not in theirs:  # named by the tool from what it is, not its bytes ("empty")
+        return ours.get("name") == theirs.get("name")
     keys = ["id", "name", "mime"] + [k for k in ("label", "puid", "basis") if k in theirs]
     return all(ours.get(k) == theirs[k] for k in keys)
 

@@ -1,0 +1,20 @@
+// The ZIP package refiner: libzip over the input, with the work it does held
+// to its bounds whatever the archive claims.
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/container_ids.h"
+#include "fuzz/memory_input.h"
+#include "refine/zip_package.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  MemoryInput in(data, size, "input.zip");
+  if (in.handle == nullptr) return 0;
+  const FIRefineInput input{in.handle, fiid::kZip, FIFLAG_EXTENDED, false, nullptr};
+  FIZipWork work;
+  FIRefineZip(input, &work);
+  if (work.bytes_read > kFIZipMaxBytesRead) __builtin_trap();
+  if (work.names_scanned > kFIZipMaxNamesScanned) __builtin_trap();
+  if (work.bytes_inflated > (kFIZipMaxMemberBytes + 1) * work.members_opened) __builtin_trap();
+  return 0;
+}

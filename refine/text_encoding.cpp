@@ -1,0 +1,115 @@
+// The text encoding of a text answer, from its first bytes: byte-order marks,
+// the NUL pattern of UTF-16/UTF-32 without a mark, then a strict UTF-8 check,
+// then Latin-1 where no C1 control bytes occur.
+#include "refine/text_encoding.h"
+
+#include "refine/prefix.h"
+#include "refine/refine.h"
+
+namespace {
+
+constexpr double kWideShare = 0.9;  // share of code units that must fit the pattern
+
+bool StartsWith(std::span<const uint8_t> b, std::initializer_list<uint8_t> mark) {
+  if (b.size() < mark.size()) return false;
+  size_t i = 0;
+  for (uint8_t m : mark)
+    if (b[i++] != m) return false;
+  return true;
+}
+
+const char* ByteOrderMark(std::span<const uint8_t> b) {
+  if (StartsWith(b, {0xFF, 0xFE, 0x00, 0x00})) return "utf-32le";
+  if (StartsWith(b, {0x00, 0x00, 0xFE, 0xFF})) return "utf-32be";
+  if (StartsWith(b, {0xFF, 0xFE})) return "utf-16le";
+  if (StartsWith(b, {0xFE, 0xFF})) return "utf-16be";
+  return nullptr;
+}
+
+// UTF-32 or UTF-16 without a mark: ASCII-range text whose high bytes are NUL.
+const char* WidePattern(std::span<const uint8_t> b) {
+  auto fits = [&](size_t unit, size_t low) {
+    const size_t units = b.size() / unit;
+    if (units < 2) return false;
+    size_t good = 0;
+    for (size_t u = 0; u < units; ++u) {
+      const uint8_t* p = b.data() + u * unit;
+      bool ok = p[low] != 0;
+      for (size_t k = 0; k < unit && ok; ++k)
+        if (k != low && p[k] != 0) ok = false;
+      if (ok && p[low] < 0x09) ok = false;
+      good += ok;
+    }
+    return good >= units * kWideShare;
+  };
+  if (fits(4, 0)) return "utf-32le";
+  if (fits(4, 3)) return "utf-32be";
+  if (fits(2, 0)) return "utf-16le";
+  if (fits(2, 1)) return "utf-16be";
+  return nullptr;
+}
+
+// True when the bytes are well-formed UTF-8 (shortest forms, no surrogates).
+bool ValidUtf8(std::span<const uint8_t> b, bool whole) {
+  size_t i = 0;
+  const size_t n = b.size();
+  while (i < n) {
+    const uint8_t c = b[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) {
+      // Cut by the prefix: the bytes present must still be continuations.
+      if (whole) return false;
+      for (size_t k = i + 1; k < n; ++k)
+        if ((b[k] & 0xC0) != 0x80) return false;
+      return true;
+    }
+    for (size_t k = 1; k < len; ++k) {
+      if ((b[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b[i + k] & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FIIsWideText(std::span<const uint8_t> bytes) {
+  return ByteOrderMark(bytes) != nullptr || WidePattern(bytes) != nullptr;
+}
+
+const char* FIEncodingOf(std::span<const uint8_t> b, bool whole) {
+  if (const char* mark = ByteOrderMark(b)) return mark;
+  bool nul = false, high = false, c1 = false;
+  for (uint8_t c : b) {
+    nul |= c == 0;
+    high |= c >= 0x80;
+    c1 |= c >= 0x80 && c < 0xA0;
+  }
+  if (nul) return WidePattern(b);
+  if (!high) return "us-ascii";
+  if (StartsWith(b, {0xEF, 0xBB, 0xBF}) || ValidUtf8(b, whole)) return "utf-8";
+  return c1 ? "unknown-8bit" : "iso-8859-1";
+}
+
+const char* FITextEncoding(IOHandle* handle) {
+  const FIPrefix prefix = FIReadPrefix(handle, kFIEncodingBytes);
+  return FIEncodingOf(prefix.bytes, prefix.whole);
+}

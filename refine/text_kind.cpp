@@ -1,0 +1,449 @@
+// Kinds of plain text, from the first kFITextPrefixBytes: each test looks for
+// markers that the kind's own tools write or require (a #! line, a PEM
+// armour line, a BEGIN:VCALENDAR block, a rule with a tab-led recipe), and
+// says nothing where the markers are weak. No library reads these markers;
+// JSON is checked by the strict scanner of refine/json_prefix.cpp.
+#include "refine/text_kind.h"
+
+#include <array>
+#include <string_view>
+
+#include "formats/container_ids.h"
+#include "refine/json_prefix.h"
+#include "refine/prefix.h"
+#include "refine/text_encoding.h"
+#include "refine/xml_vocabulary.h"
+
+namespace {
+
+using std::string_view;
+
+constexpr size_t kMinDelimitedLines = 4;  // lines a CSV/TSV verdict needs
+constexpr size_t kMaxLines = 200;         // lines the line-based tests look at
+
+struct Text {
+  string_view all;
+  bool whole;
+
+  // The lines of the prefix; a last line cut by the prefix is left out.
+  template <typename Fn>
+  void EachLine(Fn fn) const {
+    size_t at = 0, count = 0;
+    while (at < all.size() && count < kMaxLines) {
+      const size_t nl = all.find('\n', at);
+      if (nl == string_view::npos && !whole) return;
+      const size_t stop = nl == string_view::npos ? all.size() : nl;
+      string_view line = all.substr(at, stop - at);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      ++count;
+      if (!fn(line)) return;
+      if (nl == string_view::npos) return;
+      at = nl + 1;
+    }
+  }
+  string_view FirstLine() const {
+    const size_t nl = all.find('\n');
+    string_view line = all.substr(0, nl == string_view::npos ? all.size() : nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+  bool HasLineStarting(string_view start) const {
+    bool found = false;
+    EachLine([&](string_view line) {
+      found = line.starts_with(start);
+      return !found;
+    });
+    return found;
+  }
+  bool Contains(string_view s) const { return all.find(s) != string_view::npos; }
+};
+
+string_view Word(string_view s, size_t* at) {
+  while (*at < s.size() && (s[*at] == ' ' || s[*at] == '\t')) ++*at;
+  const size_t start = *at;
+  while (*at < s.size() && s[*at] != ' ' && s[*at] != '\t') ++*at;
+  return s.substr(start, *at - start);
+}
+
+struct Interpreter {
+  string_view name;
+  bool prefix;  // python3.11, lua5.4, ...
+  FormatId id;
+};
+
+constexpr Interpreter kInterpreters[] = {
+    {"sh", false, fiid::kShellScript},    {"dash", false, fiid::kShellScript}, {"ash", false, fiid::kShellScript},
+    {"ksh", false, fiid::kShellScript},   {"bash", false, fiid::kBashScript},  {"zsh", false, fiid::kZshScript},
+    {"python", true, fiid::kPythonScript}, {"perl", true, fiid::kPerlScript},  {"ruby", true, fiid::kRubyScript},
+    {"node", false, fiid::kNodeScript},   {"nodejs", false, fiid::kNodeScript}, {"awk", false, fiid::kAwkScript},
+    {"gawk", false, fiid::kAwkScript},    {"mawk", false, fiid::kAwkScript},   {"nawk", false, fiid::kAwkScript},
+    {"tclsh", true, fiid::kTclScript},    {"wish", true, fiid::kTclScript},    {"php", true, fiid::kPhpScript},
+    {"lua", true, fiid::kLuaScript},
+};
+
+FormatId Script(const Text& t) {
+  const string_view line = t.FirstLine();
+  if (!line.starts_with("#!")) return 0;
+  size_t at = 2;
+  string_view path = Word(line, &at);
+  string_view name = path.substr(path.rfind('/') == string_view::npos ? 0 : path.rfind('/') + 1);
+  if (name == "env") {
+    // env [-S] [-u NAME] [NAME=VALUE] interpreter
+    for (int words = 0; words < 8; ++words) {
+      name = Word(line, &at);
+      if (name == "-u") {
+        Word(line, &at);
+        continue;
+      }
+      if (name.starts_with("-") || name.find('=') != string_view::npos) continue;
+      break;
+    }
+  }
+  if (name.empty()) return 0;
+  for (const Interpreter& i : kInterpreters) {
+    if (name == i.name) return i.id;
+    if (i.prefix && name.starts_with(i.name)) {
+      const string_view rest = name.substr(i.name.size());
+      if (rest.find_first_not_of("0123456789.") == string_view::npos) return i.id;
+    }
+  }
+  return 0;
+}
+
+FormatId Json(const Text& t) {
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(t.all.data()), t.all.size());
+  switch (FIScanJson(bytes, t.whole)) {
+    case FIJsonVerdict::kComplete:
+    case FIJsonVerdict::kTruncated:
+      return fiid::kJson;
+    case FIJsonVerdict::kLines:
+      return fiid::kJsonLines;
+    default:
+      return 0;
+  }
+}
+
+FormatId Pem(const Text& t) {
+  struct Label {
+    string_view line;
+    FormatId id;
+  };
+  static constexpr Label kLabels[] = {
+      {"-----BEGIN CERTIFICATE-----", fiid::kPemCertificate},
+      {"-----BEGIN X509 CERTIFICATE-----", fiid::kPemCertificate},
+      {"-----BEGIN TRUSTED CERTIFICATE-----", fiid::kPemCertificate},
+      {"-----BEGIN CERTIFICATE REQUEST-----", fiid::kPemRequest},
+      {"-----BEGIN NEW CERTIFICATE REQUEST-----", fiid::kPemRequest},
+      {"-----BEGIN PRIVATE KEY-----", fiid::kPemPrivateKey},
+      {"-----BEGIN ENCRYPTED PRIVATE KEY-----", fiid::kPemPrivateKey},
+      {"-----BEGIN RSA PRIVATE KEY-----", fiid::kPemPrivateKey},
+      {"-----BEGIN EC PRIVATE KEY-----", fiid::kPemPrivateKey},
+      {"-----BEGIN DSA PRIVATE KEY-----", fiid::kPemPrivateKey},
+      {"-----BEGIN OPENSSH PRIVATE KEY-----", fiid::kPemPrivateKey},
+      {"-----BEGIN PUBLIC KEY-----", fiid::kPemPublicKey},
+      {"-----BEGIN RSA PUBLIC KEY-----", fiid::kPemPublicKey},
+  };
+  FormatId id = 0;
+  t.EachLine([&](string_view line) {
+    if (!line.starts_with("-----BEGIN ")) return true;
+    for (const Label& l : kLabels)
+      if (line == l.line) id = l.id;
+    return false;
+  });
+  return id;
+}
+
+FormatId Calendar(const Text& t) {
+  const string_view first = t.FirstLine();
+  if (first == "BEGIN:VNOTE") return fiid::kVNote;
+  if (first != "BEGIN:VCALENDAR") return 0;
+  if (t.HasLineStarting("VERSION:2.0")) return fiid::kICalendar;
+  if (t.HasLineStarting("VERSION:1.0")) return fiid::kVCalendar;
+  return 0;
+}
+
+// A header field name: printable ASCII without the colon, then a colon.
+bool IsHeaderField(string_view line, string_view* name) {
+  const size_t colon = line.find(':');
+  if (colon == 0 || colon == string_view::npos) return false;
+  for (size_t i = 0; i < colon; ++i)
+    if (line[i] <= ' ' || line[i] > '~') return false;
+  *name = line.substr(0, colon);
+  return true;
+}
+
+FormatId Mail(const Text& t) {
+  static constexpr std::array<string_view, 10> kKnown = {"Received", "Return-Path", "From",       "To",
+                                                         "Subject",  "Date",        "Message-ID", "MIME-Version",
+                                                         "Delivered-To", "Content-Type"};
+  const bool mbox = t.FirstLine().starts_with("From ");
+  size_t known = 0;
+  bool first = true, broken = false;
+  t.EachLine([&](string_view line) {
+    if (first && mbox) {
+      first = false;
+      return true;
+    }
+    first = false;
+    if (line.empty()) return false;
+    if (line[0] == ' ' || line[0] == '\t') return true;  // a folded line
+    string_view name;
+    if (!IsHeaderField(line, &name)) {
+      broken = true;
+      return false;
+    }
+    for (string_view k : kKnown)
+      if (name.size() == k.size() && std::equal(name.begin(), name.end(), k.begin(), [](char a, char b) {
+            return (a | 0x20) == (b | 0x20);
+          }))
+        ++known;
+    return true;
+  });
+  if (broken || known < 2) return 0;
+  return mbox ? fiid::kMbox : fiid::kMailMessage;
+}
+
+FormatId Encoded(const Text& t) {
+  if (t.FirstLine().starts_with("=ybegin ")) return fiid::kYenc;
+  FormatId id = 0;
+  bool begun = false;
+  t.EachLine([&](string_view line) {
+    if (!begun) {
+      if (line.starts_with("=ybegin ") && line.find(" name=") != string_view::npos) {
+        id = fiid::kYenc;
+        return false;
+      }
+      if (line.starts_with("begin ") && line.size() > 10 && line[6] >= '0' && line[6] <= '7') begun = true;
+      return true;
+    }
+    // A full line: 45 bytes, 60 characters after the length character.
+    if (line.size() == 61 && line[0] == 'M') id = fiid::kUuencode;
+    if (line.size() == 61 && line[0] == 'h') id = fiid::kXxencode;
+    return false;
+  });
+  return id;
+}
+
+FormatId Diff(const Text& t) {
+  bool minus = false, found = false;
+  t.EachLine([&](string_view line) {
+    if (minus && line.starts_with("+++ ")) {
+      found = true;
+      return false;
+    }
+    minus = line.starts_with("--- ");
+    return true;
+  });
+  if (found && (t.Contains("\n@@ -") || t.Contains("\n*** "))) return fiid::kDiff;
+  return 0;
+}
+
+// The first line that is not blank and not a comment starting with mark.
+string_view FirstContent(const Text& t, char mark) {
+  string_view found;
+  t.EachLine([&](string_view line) {
+    const size_t at = line.find_first_not_of(" \t");
+    if (at == string_view::npos || line[at] == mark) return true;
+    found = line.substr(at);
+    return false;
+  });
+  return found;
+}
+
+FormatId TeX(const Text& t) {
+  if (t.FirstLine().starts_with("\\input texinfo")) return fiid::kTexinfo;
+  if (t.HasLineStarting("\\documentclass") || t.HasLineStarting("\\documentstyle")) return fiid::kLatex;
+  const string_view first = FirstContent(t, '%');
+  if (first.starts_with("@")) {
+    static constexpr std::array<string_view, 9> kEntries = {"@article{", "@book{",  "@inproceedings{",
+                                                            "@misc{",    "@string{", "@techreport{",
+                                                            "@phdthesis{", "@incollection{", "@preamble{"};
+    string_view lower_first = first;
+    for (string_view e : kEntries) {
+      if (lower_first.size() < e.size()) continue;
+      bool same = true;
+      for (size_t i = 0; i < e.size() && same; ++i) same = (lower_first[i] | 0x20) == e[i] || lower_first[i] == e[i];
+      if (same) return fiid::kBibtex;
+    }
+  }
+  return 0;
+}
+
+FormatId Troff(const Text& t) {
+  size_t requests = 0, lines = 0;
+  bool title = false;
+  t.EachLine([&](string_view line) {
+    ++lines;
+    if (line.starts_with(".TH ") || line.starts_with(".Dd ") || line.starts_with(".Dt ")) title = true;
+    if (line.starts_with("'\\\"") || line.starts_with(".\\\"")) return true;
+    if (line.size() >= 3 && line[0] == '.' && line[1] >= 'A' && line[1] <= 'z' &&
+        (line.size() == 3 || line[3] == ' ' || line[2] == ' '))
+      ++requests;
+    return true;
+  });
+  if (title && requests >= 2) return fiid::kManPage;
+  if (requests >= 3 && requests * 4 >= lines) return fiid::kTroff;
+  return 0;
+}
+
+FormatId Makefile(const Text& t) {
+  bool rule = false, recipe = false, phony = false;
+  size_t variables = 0;
+  t.EachLine([&](string_view line) {
+    if (line.starts_with(".PHONY:")) phony = true;
+    if (rule && line.starts_with("\t") && line.size() > 1) recipe = true;
+    const size_t colon = line.find(':');
+    rule = !line.empty() && line[0] != '\t' && line[0] != '#' && colon != string_view::npos && colon > 0 &&
+           line.find(' ') > line.find_first_not_of(" ") && (colon + 1 >= line.size() || line[colon + 1] != '=') &&
+           line.substr(0, colon).find_first_of("\"'(){};") == string_view::npos;
+    if (line.find(" := ") != string_view::npos || line.find(" ?= ") != string_view::npos) ++variables;
+    return true;
+  });
+  if (recipe && (phony || variables > 0 || t.Contains("$("))) return fiid::kMakefile;
+  return 0;
+}
+
+FormatId Delimited(const Text& t) {
+  for (const char delimiter : {'\t', ',', ';'}) {
+    // Prose often has one comma a line; a table of commas needs three
+    // fields.
+    const size_t min_fields = delimiter == ',' ? 3 : 2;
+    size_t lines = 0, fields = 0;
+    bool consistent = true;
+    t.EachLine([&](string_view line) {
+      if (line.empty()) return true;
+      size_t count = 1;
+      bool quoted = false;
+      for (char c : line) {
+        if (c == '"') quoted = !quoted;
+        if (c == delimiter && !quoted) ++count;
+      }
+      if (quoted) consistent = false;  // fields spanning lines are not judged
+      if (lines == 0) fields = count;
+      if (count != fields || count < min_fields) consistent = false;
+      ++lines;
+      return consistent;
+    });
+    if (consistent && lines >= kMinDelimitedLines) return delimiter == '\t' ? fiid::kTsv : fiid::kCsv;
+  }
+  return 0;
+}
+
+FormatId Markdown(const Text& t) {
+  bool heading = false, fence = false, link = false;
+  t.EachLine([&](string_view line) {
+    if (line.starts_with("# ") || line.starts_with("## ") || line.starts_with("### ")) heading = true;
+    if (line.starts_with("```")) fence = true;
+    const size_t close = line.find("](");
+    if (close != string_view::npos && line.rfind('[', close) != string_view::npos) link = true;
+    return true;
+  });
+  return heading && (fence || link) ? fiid::kMarkdown : 0;
+}
+
+// Source code by markers that prose and other languages do not write.
+FormatId Source(const Text& t) {
+  const bool include = t.HasLineStarting("#include <") || t.HasLineStarting("#include \"");
+  if (include) {
+    if (t.Contains("std::") || t.HasLineStarting("namespace ") || t.HasLineStarting("template <") ||
+        t.HasLineStarting("template<") || t.Contains("#include <iostream>") || t.Contains("#include <vector>") ||
+        t.Contains("#include <string>\n"))
+      return fiid::kCppSource;
+    return fiid::kCSource;
+  }
+  const string_view first = FirstContent(t, '/');
+  if (first.starts_with("package ") && first.ends_with(";") &&
+      (t.HasLineStarting("import java") || t.Contains("public class ") || t.Contains("public interface ")))
+    return fiid::kJavaSource;
+  if (first.starts_with("package ") && !first.ends_with(";") &&
+      (t.HasLineStarting("import (") || t.HasLineStarting("import \"") || t.HasLineStarting("func ")))
+    return fiid::kGoSource;
+  if ((t.HasLineStarting("use std::") || t.HasLineStarting("fn main()") || t.HasLineStarting("#![")) &&
+      (t.Contains("fn ") && (t.Contains("let ") || t.Contains("pub "))))
+    return fiid::kRustSource;
+  if (first == "'use strict';" || first == "\"use strict\";" || t.Contains("module.exports =") ||
+      t.HasLineStarting("export default "))
+    return fiid::kJavaScript;
+  return 0;
+}
+
+}  // namespace
+
+// Markup that the built-in table left to the text test (no XML declaration).
+FormatId Xml(std::span<const uint8_t> bytes) {
+  size_t at = 0;
+  while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
+  if (at >= bytes.size() || bytes[at] != '<') return 0;
+  return FIXmlVocabularyOf(bytes);
+}
+
+FormatId FITextKindOf(std::span<const uint8_t> bytes, bool whole) {
+  if (const FormatId id = Xml(bytes)) return id;
+  const Text t{string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), whole};
+  using Test = FormatId (*)(const Text&);
+  // Definite markers first, then the kinds told by a pattern over lines.
+  static constexpr Test kTests[] = {Script, Json, Pem, Calendar, Mail, Encoded, Diff,
+                                    TeX,    Troff, Makefile, Source, Delimited, Markdown};
+  for (Test test : kTests)
+    if (const FormatId id = test(t)) return id;
+  return 0;
+}
+
+FIRefined FIRefineTextKind(const FIRefineInput& input) {
+  const FIPrefix prefix = FIReadPrefix(input.handle, kFITextPrefixBytes);
+  const std::span<const uint8_t> head(prefix.bytes.data(),
+                                      prefix.bytes.size() < kFIEncodingBytes ? prefix.bytes.size() : kFIEncodingBytes);
+  // Binary data is not text, unless it is UTF-16 or UTF-32.
+  bool nul = false;
+  for (uint8_t c : head) nul |= c == 0;
+  if (nul) {
+    if (FIIsWideText(head)) return {};
+    return {FIID_UNKNOWN, 0, "refine:binary"};
+  }
+  const FormatId id = FITextKindOf(prefix.bytes, prefix.whole);
+  if (id == 0) return {};
+  return {id, 0, "refine:text"};
+}
+
+FIRefined FIRefineUnicodeText(const FIRefineInput& input) {
+  if (input.has_class_id) return {};
+  const FIPrefix prefix = FIReadPrefix(input.handle, kFIEncodingBytes);
+  if (prefix.bytes.size() < 2) return {};
+  if (FIIsWideText(prefix.bytes)) return {FIID_TEXT, 0, "refine:unicode-text"};
+  // UTF-8 that the text test's byte statistics pass over: text characters
+  // only, and either a byte-order mark or multi-byte sequences.
+  bool multibyte = false;
+  for (uint8_t c : prefix.bytes) {
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) return {};
+    multibyte |= c >= 0x80;
+  }
+  const char* encoding = FIEncodingOf(prefix.bytes, prefix.whole);
+  if (!multibyte || encoding == nullptr || std::string_view(encoding) != "utf-8") return {};
+  return {FIID_TEXT, 0, "refine:unicode-text"};
+}
+
+// PostScript kinds by the first line and the DSC comments that follow it.
+FIRefined FIRefinePostScript(const FIRefineInput& input) {
+  const FIPrefix prefix = FIReadPrefix(input.handle, kFIPostScriptPrefixBytes);
+  const Text t{string_view(reinterpret_cast<const char*>(prefix.bytes.data()), prefix.bytes.size()), prefix.whole};
+  const string_view first = t.FirstLine();
+  FormatId id = 0;
+  if (first.starts_with("%!PS-AdobeFont-1") || first.starts_with("%!FontType1")) {
+    id = fiid::kType1Font;
+  } else if (first.starts_with("%!PS-TrueTypeFont") || t.Contains("/FontType 42 def")) {
+    id = fiid::kType42Font;
+  } else if (t.Contains("/FontType 3 def")) {
+    id = fiid::kType3Font;
+  } else if (t.HasLineStarting("%%Creator: Adobe Illustrator") || t.HasLineStarting("%%AI8_CreatorVersion")) {
+    id = fiid::kIllustrator;
+  } else if (first.starts_with("%!PS-Adobe-") && first.find(" EPSF-") != string_view::npos) {
+    id = fiid::kEps;
+  } else if (first.starts_with("%!PS-Adobe-") && first.size() > 11) {
+    const char level = first[11];
+    if (level == '1') id = fiid::kPostScript1;
+    if (level == '2') id = fiid::kPostScript2;
+    if (level == '3') id = fiid::kPostScript3;
+  }
+  if (id == 0) return {};
+  return {id, 0, "refine:postscript"};
+}

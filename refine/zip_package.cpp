@@ -1,0 +1,301 @@
+// ZIP packages. libzip reads the central directory through a source over the
+// IOHandle that counts and caps the bytes it reads; only small members that
+// decide the kind are inflated, each at most kFIZipMaxMemberBytes. An archive
+// libzip refuses, an encrypted or oversized deciding member, or a member that
+// inflates past its stated size leaves the plain ZIP answer.
+#include "refine/zip_package.h"
+
+#include <zip.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "formats/container_ids.h"
+#include "refine/prefix.h"
+
+namespace {
+
+struct Source {
+  IOHandle* handle;
+  uint64_t size;
+  uint64_t at = 0;
+  FIZipWork* work;
+  zip_error_t error;
+};
+
+zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  Source* s = static_cast<Source*>(user);
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      s->at = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      if (s->at >= s->size) return 0;
+      uint64_t want = len;
+      if (want > s->size - s->at) want = s->size - s->at;
+      if (s->work->bytes_read + want > kFIZipMaxBytesRead) {
+        zip_error_set(&s->error, ZIP_ER_READ, 0);
+        return -1;
+      }
+      if (s->handle->seek(s->handle, 0, static_cast<int32_t>(s->at)) != 0) {
+        zip_error_set(&s->error, ZIP_ER_SEEK, 0);
+        return -1;
+      }
+      const size_t count = FIRead(s->handle, data, want);
+      s->at += count;
+      s->work->bytes_read += count;
+      return static_cast<zip_int64_t>(count);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      zip_stat_t* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->size = s->size;
+      st->valid |= ZIP_STAT_SIZE;
+      return sizeof *st;
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_SEEK: {
+      const zip_int64_t to = zip_source_seek_compute_offset(s->at, s->size, data, len, &s->error);
+      if (to < 0) return -1;
+      s->at = static_cast<uint64_t>(to);
+      return 0;
+    }
+    case ZIP_SOURCE_TELL:
+      return static_cast<zip_int64_t>(s->at);
+    case ZIP_SOURCE_FREE:
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_SEEK,
+                                            ZIP_SOURCE_TELL, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
+    default:
+      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+struct Archive {
+  zip_t* zip = nullptr;
+  FIZipWork* work;
+  bool damaged = false;  // a deciding member could not be read as stated
+
+  ~Archive() { Close(); }
+  void Close() {
+    if (zip != nullptr) zip_discard(zip);
+    zip = nullptr;
+  }
+
+  bool Has(const char* name) const { return zip_name_locate(zip, name, ZIP_FL_ENC_RAW) >= 0; }
+
+  // The member's bytes, when it is small, stored or deflated, unencrypted,
+  // and inflates to exactly its stated size; else nothing (and damaged where
+  // the member exists but cannot be read as stated).
+  bool Read(const char* name, std::string* out) {
+    const zip_int64_t index = zip_name_locate(zip, name, ZIP_FL_ENC_RAW);
+    if (index < 0) return false;
+    zip_stat_t st;
+    if (zip_stat_index(zip, index, ZIP_FL_ENC_RAW, &st) != 0) return Damaged();
+    const zip_uint64_t want = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    if ((st.valid & want) != want || st.encryption_method != ZIP_EM_NONE) return Damaged();
+    if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) return Damaged();
+    if (st.size > kFIZipMaxMemberBytes) return false;
+    zip_file_t* file = zip_fopen_index(zip, index, 0);
+    if (file == nullptr) return Damaged();
+    ++work->members_opened;
+    // One byte more than stated shows a member that inflates past its size.
+    out->resize(st.size + 1);
+    size_t have = 0;
+    bool ok = true;
+    while (have < out->size()) {
+      const zip_int64_t n = zip_fread(file, out->data() + have, out->size() - have);
+      if (n < 0) {
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      have += static_cast<size_t>(n);
+      work->bytes_inflated += static_cast<uint64_t>(n);
+    }
+    zip_fclose(file);
+    if (!ok || have != st.size) return Damaged();
+    out->resize(have);
+    return true;
+  }
+
+  bool Damaged() {
+    damaged = true;
+    return false;
+  }
+};
+
+struct Kind {
+  std::string_view key;
+  FormatId id;
+};
+
+// The `mimetype` member of OpenDocument, EPUB and OpenOffice.org 1.x files.
+constexpr Kind kMimetypes[] = {
+    {"application/vnd.oasis.opendocument.text", fiid::kOdfText},
+    {"application/vnd.oasis.opendocument.spreadsheet", fiid::kOdfSpreadsheet},
+    {"application/vnd.oasis.opendocument.presentation", fiid::kOdfPresentation},
+    {"application/vnd.oasis.opendocument.graphics", fiid::kOdfDrawing},
+    {"application/vnd.oasis.opendocument.formula", fiid::kOdfFormula},
+    {"application/vnd.oasis.opendocument.base", fiid::kOdfDatabase},
+    {"application/vnd.oasis.opendocument.database", fiid::kOdfDatabase},
+    {"application/vnd.oasis.opendocument.text-template", fiid::kOdfTextTemplate},
+    {"application/vnd.oasis.opendocument.spreadsheet-template", fiid::kOdfSpreadsheetTemplate},
+    {"application/vnd.oasis.opendocument.presentation-template", fiid::kOdfPresentationTemplate},
+    {"application/vnd.oasis.opendocument.graphics-template", fiid::kOdfDrawingTemplate},
+    {"application/vnd.oasis.opendocument.chart", fiid::kOdfChart},
+    {"application/vnd.oasis.opendocument.text-master", fiid::kOdfMasterDocument},
+    {"application/vnd.oasis.opendocument.text-web", fiid::kOdfWebTemplate},
+    {"application/epub+zip", fiid::kEpub},
+    {"application/vnd.sun.xml.writer", fiid::kSxWriter},
+    {"application/vnd.sun.xml.calc", fiid::kSxCalc},
+    {"application/vnd.sun.xml.impress", fiid::kSxImpress},
+    {"application/vnd.sun.xml.draw", fiid::kSxDraw},
+};
+
+// The main part's content type in [Content_Types].xml.
+constexpr Kind kMainParts[] = {
+    {"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml", fiid::kDocx},
+    {"application/vnd.ms-word.document.macroEnabled.main+xml", fiid::kDocm},
+    {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml", fiid::kDotx},
+    {"application/vnd.ms-word.template.macroEnabledTemplate.main+xml", fiid::kDotm},
+    {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml", fiid::kXlsx},
+    {"application/vnd.ms-excel.sheet.macroEnabled.main+xml", fiid::kXlsm},
+    {"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml", fiid::kXltx},
+    {"application/vnd.ms-excel.template.macroEnabled.main+xml", fiid::kXltm},
+    {"application/vnd.ms-excel.sheet.binary.macroEnabled.main", fiid::kXlsb},
+    {"application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml", fiid::kPptx},
+    {"application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml", fiid::kPptm},
+    {"application/vnd.openxmlformats-officedocument.presentationml.template.main+xml", fiid::kPotx},
+    {"application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml", fiid::kPpsx},
+    {"application/vnd.ms-visio.drawing.main+xml", fiid::kVsdx},
+    {"application/vnd.ms-package.xps-fixeddocumentsequence+xml", fiid::kXps},
+};
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.remove_suffix(1);
+  return s;
+}
+
+FormatId ByMimetype(Archive& a) {
+  std::string text;
+  if (!a.Read("mimetype", &text)) return 0;
+  const std::string_view type = Trimmed(text);
+  for (const Kind& k : kMimetypes)
+    if (type == k.key) return k.id;
+  return 0;
+}
+
+// A content type appears as an attribute value: quoted on both sides.
+bool HasQuoted(std::string_view text, std::string_view value) {
+  for (size_t at = text.find(value); at != std::string_view::npos; at = text.find(value, at + 1)) {
+    if (at == 0 || at + value.size() >= text.size()) continue;
+    const char before = text[at - 1], after = text[at + value.size()];
+    if ((before == '"' || before == '\'') && after == before) return true;
+  }
+  return false;
+}
+
+FormatId ByContentTypes(Archive& a) {
+  std::string types;
+  if (!a.Read("[Content_Types].xml", &types)) return 0;
+  for (const Kind& k : kMainParts) {
+    if (!HasQuoted(types, k.key)) continue;
+    if (k.id != fiid::kXps) return k.id;
+    std::string rels;
+    if (a.Read("_rels/.rels", &rels) && rels.find("schemas.openxps.org") != std::string::npos)
+      return fiid::kOpenXps;
+    return fiid::kXps;
+  }
+  return 0;
+}
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// Members the archive's kind is named by, where no content type says it.
+FormatId ByLayout(Archive& a) {
+  if (a.Has("AndroidManifest.xml") && a.Has("classes.dex")) return fiid::kApk;
+  if (a.Has("AppxManifest.xml") || a.Has("AppxMetadata/AppxBundleManifest.xml")) return fiid::kAppx;
+  if (a.Has("META-INF/application.xml")) return fiid::kEar;
+  if (a.Has("WEB-INF/web.xml")) return fiid::kWar;
+  if (a.Has("META-INF/MANIFEST.MF")) {
+    std::string manifest;
+    if (a.Read("META-INF/MANIFEST.MF", &manifest) && manifest.starts_with("Manifest-Version:"))
+      return fiid::kJar;
+    if (a.damaged) return 0;
+  }
+  if (a.Has("META-INF/container.xml")) {
+    std::string container;
+    if (a.Read("META-INF/container.xml", &container) &&
+        container.find("urn:oasis:names:tc:opendocument:xmlns:container") != std::string::npos)
+      return fiid::kEpub;
+  }
+  if (a.Has("install.rdf")) return fiid::kXpi;
+  if (a.Has("manifest.json")) {
+    std::string manifest;
+    if (a.Read("manifest.json", &manifest) && manifest.find("\"manifest_version\"") != std::string::npos)
+      return fiid::kWebExtension;
+  }
+  if (a.Has("doc.kml")) return fiid::kKmz;
+  // A NuGet package keeps its .nuspec at the root; a KMZ may name its KML
+  // otherwise, at the root too.
+  const zip_int64_t count = zip_get_num_entries(a.zip, 0);
+  for (zip_int64_t i = 0; i < count && a.work->names_scanned < kFIZipMaxNamesScanned; ++i) {
+    ++a.work->names_scanned;
+    const char* name = zip_get_name(a.zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (name == nullptr) continue;
+    const std::string_view n = name;
+    if (n.find('/') != std::string_view::npos) continue;
+    if (EndsWith(n, ".nuspec")) return fiid::kNupkg;
+    if (EndsWith(n, ".kml")) return fiid::kKmz;
+  }
+  return 0;
+}
+
+}  // namespace
+
+FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
+  FIZipWork local;
+  if (work == nullptr) work = &local;
+  const uint32_t size = FIHandleSize(input.handle);
+  if (size == 0) return {};
+  Source source{input.handle, size, 0, work, {}};
+  zip_error_init(&source.error);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* src = zip_source_function_create(Callback, &source, &error);
+  if (src == nullptr) {
+    zip_error_fini(&error);
+    zip_error_fini(&source.error);
+    return {};
+  }
+  Archive archive;
+  archive.work = work;
+  archive.zip = zip_open_from_source(src, ZIP_RDONLY, &error);
+  if (archive.zip == nullptr) zip_source_free(src);
+  zip_error_fini(&error);
+  FormatId id = 0;
+  if (archive.zip != nullptr) {
+    id = ByMimetype(archive);
+    if (id == 0 && !archive.damaged) id = ByContentTypes(archive);
+    if (id == 0 && !archive.damaged) id = ByLayout(archive);
+    if (archive.damaged) id = 0;
+  }
+  // The archive is closed (and the source freed) before the source's state goes.
+  archive.Close();
+  zip_error_fini(&source.error);
+  input.handle->seek(input.handle, 0, 0);
+  if (id == 0) return {};
+  return {id, 0, "refine:zip"};
+}
+
+FIRefined FIRefineZipPackage(const FIRefineInput& input) { return FIRefineZip(input, nullptr); }

@@ -1,0 +1,196 @@
+// XML vocabularies by root, namespace and DOCTYPE; compound documents by
+// class ID and stream names; compressed streams of each codec.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "compound_doc.h"
+#include "formats/container_ids.h"
+#include "refine/compound_kind.h"
+#include "refine/decompress.h"
+#include "refine/xml_vocabulary.h"
+#include "zovfi.h"
+#include "zovut.h"
+
+namespace {
+
+std::span<const uint8_t> View(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+TEST(XmlVocabulary, RootNamespaceAndDoctype) {
+  const struct {
+    const char* xml;
+    FormatId id;
+  } cases[] = {
+      {"<?xml version='1.0'?><!-- c --><?pi x?><svg xmlns='http://www.w3.org/2000/svg'/>", fiid::kSvg},
+      {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\"><svg/>",
+       fiid::kSvg},
+      {"<kml xmlns='http://earth.google.com/kml/2.1'/>", fiid::kKml},
+      {"<grammar xmlns='http://relaxng.org/ns/structure/1.0'/>", fiid::kRelaxNg},
+      {"<math xmlns='http://www.w3.org/1998/Math/MathML'><mi>x</mi></math>", fiid::kMathMl},
+      {"<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" \"docbookx.dtd\"><book/>", fiid::kDocBook},
+      {"<!DOCTYPE topic PUBLIC \"-//OASIS//DTD DITA Topic//EN\" \"topic.dtd\"><topic id='t'/>", fiid::kDita},
+      {"<fo:root xmlns:fo='http://www.w3.org/1999/XSL/Format'/>", fiid::kXslFo},
+      {"<xliff version='1.2' xmlns='urn:oasis:names:tc:xliff:document:1.2'/>", fiid::kXliff},
+      {"<COLLADA xmlns='http://www.collada.org/2005/11/COLLADASchema' version='1.4.1'/>", fiid::kCollada},
+      {"<X3D profile='Interchange' version='3.3'/>", fiid::kX3d},
+      {"<office:document xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0' "
+       "office:mimetype='application/vnd.oasis.opendocument.spreadsheet'/>",
+       fiid::kFlatOdfSpreadsheet},
+      {"<w:wordDocument xmlns:w='http://schemas.microsoft.com/office/word/2003/wordml'/>", fiid::kWordMl2003},
+      {"<gnm:Workbook xmlns:gnm='http://www.gnumeric.org/v10.dtd'/>", fiid::kGnumeric},
+      {"<abiword template='false'/>", fiid::kAbiWord},
+      {"<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+       "\"http://www.musicxml.org/dtds/partwise.dtd\"><score-partwise version='4.0'/>",
+       fiid::kMusicXml},
+      {"<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'/>", fiid::kXmp},
+      {"<soap:Envelope xmlns:soap='http://www.w3.org/2003/05/soap-envelope'/>", fiid::kSoap},
+      {"<definitions xmlns='http://schemas.xmlsoap.org/wsdl/'/>", fiid::kWsdl},
+      {"<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns='http://purl.org/rss/1.0/'/>",
+       fiid::kRss},
+      {"<Project ToolsVersion='4.0' xmlns='http://schemas.microsoft.com/developer/msbuild/2003'/>",
+       fiid::kMsBuildProject},
+      {"<TEI.2/>", fiid::kTei},
+      // Near misses: the name without its namespace, or an unknown root.
+      {"<svg xmlns='http://example.org/not-svg'/>", 0},
+      {"<feed/>", 0},
+      {"<project name='x'/>", 0},
+      {"<notes/>", 0},
+      {"not xml at all", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FIXmlVocabularyOf(View(c.xml)), c.id) << c.xml;
+}
+
+TEST(XmlVocabulary, UTF16AndCutDocumentsShowTheirRootAndNothingIsPrinted) {
+  const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\">";
+  std::string wide = "\xFF\xFE";
+  for (char c : text) wide += std::string{c, '\0'};
+  // Cut after the root's start tag: the document is unfinished.
+  EXPECT_EQ(FIXmlVocabularyOf(View(wide)), fiid::kAtom);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(FIXmlVocabularyOf(View("<?xml version='1.0'?><a><b></a>&undefined;<<<")), 0);
+  EXPECT_EQ(FIXmlVocabularyOf(View("<!DOCTYPE x SYSTEM 'http://example.org/x.dtd' [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><x>&e;</x>")), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(XmlVocabulary, ReadersOnManyThreadsAgree) {
+  const std::string svg = "<!-- x --><svg xmlns='http://www.w3.org/2000/svg'/>";
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) wrong[t] += FIXmlVocabularyOf(View(svg)) != fiid::kSvg;
+    });
+  for (std::thread& t : threads) t.join();
+  for (int w : wrong) EXPECT_EQ(w, 0);
+}
+
+DocItem Stream(const std::string& name, const std::string& bytes) { return {name, Bytes(bytes), false, {}}; }
+DocItem Storage(const std::string& name, std::vector<DocItem> children) { return {name, {}, true, std::move(children)}; }
+
+FormatId CompoundKind(const std::vector<uint8_t>& class_id, const std::vector<DocItem>& items) {
+  TestRoot root(BuildCompound(class_id, items));
+  uint8_t stored[16];
+  std::copy(class_id.begin(), class_id.end(), stored);
+  const FIRefineInput input{root.handle(), FIID_UNKNOWN, FIFLAG_EXTENDED, true, stored};
+  return FIRefineCompoundKind(input).id;
+}
+
+TEST(CompoundKind, ClassIdsAndStreamNames) {
+  const std::vector<uint8_t> unknown = ClassId("{12345678-9ABC-DEF0-1234-56789ABCDEF0}");
+  const std::vector<DocItem> any = {Stream("Data", "x")};
+  EXPECT_EQ(CompoundKind(ClassId("{000C1084-0000-0000-C000-000000000046}"), any), fiid::kMsi);
+  EXPECT_EQ(CompoundKind(ClassId("{000C1086-0000-0000-C000-000000000046}"), any), fiid::kMsp);
+  EXPECT_EQ(CompoundKind(ClassId("{00021201-0000-0000-00C0-000000000046}"), any), fiid::kPublisher);
+  EXPECT_EQ(CompoundKind(unknown, {Stream("__properties_version1.0", "p")}), fiid::kOutlookMsg);
+  EXPECT_EQ(CompoundKind(unknown, {Stream("VisioDocument", "Visio (TM) Drawing")}), fiid::kVisio);
+  EXPECT_EQ(CompoundKind(unknown, {Storage("Quill", {Storage("QuillSub", {Stream("CONTENTS", "c")})})}),
+            fiid::kPublisher);
+  EXPECT_EQ(CompoundKind(unknown, {Storage("   114", {Stream("Props", "p")})}), fiid::kProject);
+  EXPECT_EQ(CompoundKind(unknown, {Stream("MN0", "w")}), fiid::kWorks);
+  EXPECT_EQ(CompoundKind(unknown, {Stream("FileHeader", "HWP Document File\x1A\x1A")}), fiid::kHangul);
+  EXPECT_EQ(CompoundKind(unknown, {Stream("StarWriterDocument", "s")}), fiid::kStarWriter);
+  EXPECT_EQ(CompoundKind(unknown, {Stream("Catalog", "c"), Stream("1", "t")}), fiid::kThumbsDb);
+  // A name shared with other kinds is not enough, nor is a FileHeader of another writer.
+  EXPECT_EQ(CompoundKind(unknown, {Stream("FileHeader", "Something else entirely")}), 0);
+  EXPECT_EQ(CompoundKind(unknown, any), 0);
+}
+
+TEST(CompoundKind, OnlyCompoundHandlesAreLookedInto) {
+  const std::string bytes = "not a compound document";
+  IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr};
+  IOHandle* handle = nullptr;
+  ASSERT_EQ(IOOpen(&handle, IOSPEC_MEMORY, &spec, 1), 0);
+  const FIRefineInput input{handle, FIID_UNKNOWN, FIFLAG_EXTENDED, false, nullptr};
+  EXPECT_EQ(FIRefineCompoundKind(input).id, 0);
+  handle->close(handle);
+}
+
+std::vector<uint8_t> ReadFixture(const char* name) {
+  std::ifstream in(std::string(ZOVFI_SOURCE_DIR) + "/tests/fixtures/containers/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool Inflate(const std::vector<uint8_t>& bytes, FICodec codec, std::vector<uint8_t>* out, FIInflateWork* work) {
+  IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr};
+  IOHandle* handle = nullptr;
+  EXPECT_EQ(IOOpen(&handle, IOSPEC_MEMORY, &spec, 1), 0);
+  const bool ok = FIInflate(handle, codec, out, work);
+  handle->close(handle);
+  return ok;
+}
+
+TEST(Decompress, EachCodecGivesTheSameTarArchive) {
+  const struct {
+    const char* file;
+    FICodec codec;
+  } cases[] = {
+      {"files.tar.gz", FICodec::kGzip},  {"files.tar.bz2", FICodec::kBzip2}, {"files.tar.xz", FICodec::kXz},
+      {"files.tar.zst", FICodec::kZstd}, {"files.tar.lz4", FICodec::kLz4},   {"files.tar.Z", FICodec::kCompress},
+  };
+  std::vector<uint8_t> first;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<uint8_t> out;
+    FIInflateWork work;
+    ASSERT_TRUE(Inflate(ReadFixture(c.file), c.codec, &out, &work));
+    ASSERT_GT(out.size(), 512u);
+    EXPECT_EQ(std::string(out.begin() + 257, out.begin() + 262), "ustar");
+    if (first.empty()) first = out;
+    EXPECT_EQ(out, first);
+    EXPECT_EQ(work.bytes_inflated, out.size());
+  }
+}
+
+TEST(Decompress, ABombStopsAtTheBoundAndADamagedStreamFails) {
+  std::vector<uint8_t> out;
+  FIInflateWork work;
+  const std::vector<uint8_t> bomb = ReadFixture("zeros-bomb.gz");
+  EXPECT_TRUE(Inflate(bomb, FICodec::kGzip, &out, &work));
+  EXPECT_EQ(out.size(), kFIMaxInflatedBytes);
+  EXPECT_LT(work.bytes_read, bomb.size() + 1);
+  std::vector<uint8_t> damaged = ReadFixture("files.tar.xz");
+  for (size_t i = 40; i < 80 && i < damaged.size(); ++i) damaged[i] ^= 0x5A;
+  EXPECT_FALSE(Inflate(damaged, FICodec::kXz, &out, &work));
+  damaged = ReadFixture("files.tar.gz");
+  for (size_t i = 20; i < 60 && i < damaged.size(); ++i) damaged[i] ^= 0x5A;
+  EXPECT_FALSE(Inflate(damaged, FICodec::kGzip, &out, &work));
+  // Through the driver, a damaged stream answers the compressed format alone.
+  IOMemorySpec spec{damaged.data(), static_cast<uint32_t>(damaged.size()), "files.tar.gz"};
+  IOHandle* handle = nullptr;
+  ASSERT_EQ(IOOpen(&handle, IOSPEC_MEMORY, &spec, 1), 0);
+  zovfi_result r{};
+  zovfi_identify_handle(handle, FIFLAG_EXTTEXT | FIFLAG_EXTENDED | FIFLAG_UNCOMPRESS, &r);
+  EXPECT_EQ(r.id, fiid::kGzip);
+  EXPECT_EQ(r.inner, 0);
+  handle->close(handle);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// The ZIP package refiner on hostile archives: the work it does is counted
+// and bounded, and the answer stays the plain ZIP one.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/container_ids.h"
+#include "refine/zip_package.h"
+#include "zovfi.h"
+#include "zovut.h"
+
+namespace {
+
+void Put16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+struct Member {
+  std::string name;
+  std::vector<uint8_t> data;  // as stored
+  uint16_t method;            // 0 stored, 8 deflated
+  uint32_t crc, size;         // of the data inflated, as the headers state them
+};
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& in) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> out(deflateBound(&z, in.size()));
+  z.next_in = const_cast<uint8_t*>(in.data());
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+uint32_t Crc(const std::vector<uint8_t>& data) {
+  return static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
+}
+
+// Local headers and data, the central directory, its end record.
+std::vector<uint8_t> Zip(const std::vector<Member>& members) {
+  std::vector<uint8_t> out, central;
+  for (const Member& m : members) {
+    const uint32_t offset = static_cast<uint32_t>(out.size());
+    for (std::vector<uint8_t>* b : {&out, &central}) {
+      const bool local = b == &out;
+      Put32(*b, local ? 0x04034b50 : 0x02014b50);
+      if (!local) Put16(*b, 20);
+      Put16(*b, 20);
+      Put16(*b, 0);
+      Put16(*b, m.method);
+      Put32(*b, 0);
+      Put32(*b, m.crc);
+      Put32(*b, static_cast<uint32_t>(m.data.size()));
+      Put32(*b, m.size);
+      Put16(*b, static_cast<uint32_t>(m.name.size()));
+      Put16(*b, 0);
+      if (!local) {
+        for (int i = 0; i < 3; ++i) Put16(*b, 0);  // comment length, disk, internal attributes
+        Put32(*b, 0);
+        Put32(*b, offset);
+      }
+      b->insert(b->end(), m.name.begin(), m.name.end());
+      if (local) b->insert(b->end(), m.data.begin(), m.data.end());
+    }
+  }
+  const uint32_t at = static_cast<uint32_t>(out.size());
+  out.insert(out.end(), central.begin(), central.end());
+  Put32(out, 0x06054b50);
+  Put32(out, 0);
+  Put16(out, static_cast<uint32_t>(members.size()));
+  Put16(out, static_cast<uint32_t>(members.size()));
+  Put32(out, static_cast<uint32_t>(central.size()));
+  Put32(out, at);
+  Put16(out, 0);
+  return out;
+}
+
+struct Refined {
+  FIRefined refined;
+  FIZipWork work;
+  double micros;
+};
+
+Refined RefineHandle(IOHandle* handle) {
+  Refined r{};
+  const FIRefineInput input{handle, fiid::kZip, FIFLAG_EXTENDED, false, nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  r.refined = FIRefineZip(input, &r.work);
+  r.micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  return r;
+}
+
+Refined RefineBytes(const std::vector<uint8_t>& bytes) {
+  IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), "test.zip"};
+  IOHandle* handle = nullptr;
+  EXPECT_EQ(IOOpen(&handle, IOSPEC_MEMORY, &spec, 1), 0);
+  Refined r = RefineHandle(handle);
+  handle->close(handle);
+  return r;
+}
+
+const std::string kOdt = "application/vnd.oasis.opendocument.text";
+std::vector<uint8_t> Text(const std::string& s) { return {s.begin(), s.end()}; }
+
+TEST(RefineZip, AStoredAndADeflatedMimetypeAreRead) {
+  const std::vector<uint8_t> type = Text(kOdt);
+  for (uint16_t method : {0, 8}) {
+    const std::vector<uint8_t> data = method == 0 ? type : Deflate(type);
+    const Refined r = RefineBytes(Zip({{"mimetype", data, method, Crc(type), static_cast<uint32_t>(type.size())}}));
+    EXPECT_EQ(r.refined.id, fiid::kOdfText) << method;
+    EXPECT_EQ(r.work.bytes_inflated, type.size());
+  }
+}
+
+TEST(RefineZip, ADecidingMemberThatInflatesPastItsStatedSizeLeavesThePlainAnswer) {
+  // 10 MB of spaces deflate to about 10 KB; the headers state 39 bytes.
+  const std::vector<uint8_t> bomb(10u << 20, ' ');
+  const std::vector<uint8_t> packed = Deflate(bomb);
+  ASSERT_LT(packed.size(), 12000u);
+  const Refined lying = RefineBytes(Zip({{"mimetype", packed, 8, Crc(Text(kOdt)), static_cast<uint32_t>(kOdt.size())}}));
+  EXPECT_EQ(lying.refined.id, 0);
+  EXPECT_LE(lying.work.bytes_inflated, kOdt.size() + 1);
+  // Stating its true size, it is larger than any member that is inflated.
+  const Refined honest = RefineBytes(Zip({{"[Content_Types].xml", packed, 8, Crc(bomb), static_cast<uint32_t>(bomb.size())}}));
+  EXPECT_EQ(honest.refined.id, 0);
+  EXPECT_EQ(honest.work.bytes_inflated, 0u);
+  EXPECT_LE(honest.work.bytes_read, packed.size() + 4096);
+  std::printf("[ measure ] 10 KB zip bomb: %.0f us (lying size), %.0f us (true size)\n", lying.micros, honest.micros);
+}
+
+TEST(RefineZip, EncryptedOrDamagedDecidingMembersLeaveThePlainAnswer) {
+  const std::vector<uint8_t> type = Text(kOdt);
+  Member encrypted{"mimetype", type, 0, Crc(type), static_cast<uint32_t>(type.size())};
+  std::vector<uint8_t> bytes = Zip({encrypted});
+  bytes[6] = 1;                  // the local header's encryption bit
+  bytes[30 + 8 + type.size() + 8] = 1;  // and the central directory's
+  EXPECT_EQ(RefineBytes(bytes).refined.id, 0);
+  // A wrong CRC: libzip refuses the member.
+  Member bad_crc{"mimetype", type, 0, Crc(type) ^ 1, static_cast<uint32_t>(type.size())};
+  EXPECT_EQ(RefineBytes(Zip({bad_crc})).refined.id, 0);
+  // A central directory whose offsets point past the file.
+  bytes = Zip({{"mimetype", type, 0, Crc(type), static_cast<uint32_t>(type.size())}});
+  bytes[bytes.size() - 6] ^= 0x40;
+  EXPECT_EQ(RefineBytes(bytes).refined.id, 0);
+}
+
+class SparseZip : public ::testing::Test {
+ protected:
+  static constexpr uint64_t kSize = 1ull << 30;
+  static constexpr uint32_t kMembers = 65535;
+
+  // A 1 GiB file of holes with, at its end, a central directory of 65,535
+  // members (written, or left as a hole) and its end record.
+  std::string Write(bool directory) {
+    const std::string path = ::testing::TempDir() + "/sparse-" + std::to_string(directory) + ".zip";
+    std::vector<uint8_t> central;
+    for (uint32_t i = 0; i < kMembers; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, i == 0 ? "mimetype" : "m%05u", i);
+      Put32(central, 0x02014b50);
+      Put16(central, 20);
+      Put16(central, 20);
+      for (int k = 0; k < 4; ++k) Put16(central, 0);
+      Put32(central, 0);
+      Put32(central, 100);
+      Put32(central, 100);
+      Put16(central, static_cast<uint32_t>(std::strlen(name)));
+      for (int k = 0; k < 4; ++k) Put16(central, 0);
+      Put32(central, 0);
+      Put32(central, 0);
+      central.insert(central.end(), name, name + std::strlen(name));
+    }
+    const uint32_t at = static_cast<uint32_t>(kSize - 22 - central.size());
+    std::vector<uint8_t> end;
+    Put32(end, 0x06054b50);
+    Put32(end, 0);
+    Put16(end, kMembers);
+    Put16(end, kMembers);
+    Put32(end, static_cast<uint32_t>(central.size()));
+    Put32(end, at);
+    Put16(end, 0);
+    const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(kSize)), 0);
+    if (directory) {
+      EXPECT_EQ(::pwrite(fd, central.data(), central.size(), static_cast<off_t>(at)),
+                static_cast<ssize_t>(central.size()));
+    }
+    EXPECT_EQ(::pwrite(fd, end.data(), end.size(), static_cast<off_t>(kSize - 22)), 22);
+    ::close(fd);
+    return path;
+  }
+};
+
+TEST_F(SparseZip, AGibibyteArchiveClaimingTheMostMembersCostsBoundedWork) {
+  for (bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "directory written" : "directory a hole");
+    const std::string path = Write(directory);
+    IOHandle* handle = nullptr;
+    ASSERT_EQ(IOOpen(&handle, IOSPEC_PATH, path.c_str(), 1), 0);
+    FormatId builtin = 0;
+    FIIdHandle(handle, FIFLAG_EXTTEXT, &builtin);
+    const Refined r = RefineHandle(handle);
+    zovfi_result whole{};
+    zovfi_identify_handle(handle, FIFLAG_EXTTEXT | FIFLAG_EXTENDED, &whole);
+    handle->close(handle);
+    std::remove(path.c_str());
+    EXPECT_EQ(r.refined.id, 0);
+    EXPECT_EQ(whole.id, builtin);
+    EXPECT_LE(r.work.bytes_read, kFIZipMaxBytesRead);
+    EXPECT_LE(r.work.names_scanned, kFIZipMaxNamesScanned);
+    EXPECT_LE(r.work.bytes_inflated, kFIZipMaxMemberBytes + 1);
+    std::printf("[ measure ] 1 GiB sparse ZIP, 65,535 members (%s): %.0f us, %llu bytes read\n",
+                directory ? "directory written" : "directory a hole", r.micros,
+                static_cast<unsigned long long>(r.work.bytes_read));
+  }
+}
+
+}  // namespace
