@@ -179,6 +179,7 @@ ffmpeg -loglevel error -y -i tone.wav -f caf t.caf && keep t.caf 64 caf.caf
 ffmpeg -loglevel error -y -i tone.wav -c:a wavpack -f wv t.wv && keep t.wv 64 wavpack.wv
 ffmpeg -loglevel error -y -i tone.wav -c:a tta -f tta t.tta && keep t.tta 64 tta.tta
 ffmpeg -loglevel error -y -i tone.wav -f w64 t.w64 && keep t.w64 64 wave64.w64
+# AMR: synthesized (a header and one frame type byte) where ffmpeg has no AMR encoder
 ffmpeg -loglevel error -y -i tone.wav -ar 8000 -c:a libopencore_amrnb -f amr t.amr 2>/dev/null && keep t.amr 32 amr.amr || printf '#!AMR\n\x3c' > "$out/amr.amr"
 ffmpeg -loglevel error -y -i tone.wav -ar 16000 -c:a adpcm_adx -f adx t.adx && keep t.adx 64 adx.adx
 sox tone.wav t.voc && keep t.voc 64 voc.voc
@@ -269,9 +270,8 @@ for psf in /usr/share/consolefonts/*.psf.gz; do
   esac
 done
 printf 'STARTFONT 2.1\nFONT -t-t-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nCHARS 0\nENDFONT\n' > "$out/bdf.bdf"
-printf '#define c_width 1\n' >/dev/null
-printf '1 1 1 1 1\n' > cur.cfg; convert -size 1x1 xc:black cur.png && xcursorgen cur.cfg cur.xc 2>/dev/null || true
-[ -s cur.xc ] && keep cur.xc 64 xcursor.xcur
+convert -size 8x8 xc:black cur.png && printf '8 0 0 cur.png\n' > cur.cfg && xcursorgen cur.cfg cur.xc
+keep cur.xc 64 xcursor.xcur
 git init -q repo && (cd repo && echo x > x && git add x && git -c user.email=t@t -c user.name=t commit -qm x && git gc -q)
 keep repo/.git/index 64 git-index
 keep "$(ls repo/.git/objects/pack/*.pack | head -1)" 64 git-pack.pack
