@@ -277,6 +277,11 @@ keep repo/.git/index 64 git-index
 keep "$(ls repo/.git/objects/pack/*.pack | head -1)" 64 git-pack.pack
 keep "$(ls repo/.git/objects/pack/*.idx | head -1)" 64 git-pack-index.idx
 openssl req -x509 -newkey rsa:1024 -nodes -keyout k.pem -subj /CN=t -days 1 -outform DER -out c.der 2>/dev/null && keep c.der 64 x509-der.der
+export GNUPGHOME="$work/gnupg" && mkdir -m 700 "$GNUPGHOME"
+gpg -q --batch --passphrase x --pinentry-mode loopback -c -o m.gpg hello.txt && keep m.gpg 64 openpgp.gpg
+gpg -q --batch --passphrase '' --quick-gen-key 'Fixture <f@example.org>' ed25519 sign 2>/dev/null
+gpg -q --export > pub.gpg && keep pub.gpg 64 openpgp-key.gpg
+gpg -q --batch --detach-sign -o d.sig hello.txt && keep d.sig 64 openpgp-signature.sig
 python3 -c "import plistlib; open('$out/bplist.plist','wb').write(plistlib.dumps({'a': 1}, fmt=plistlib.FMT_BINARY))"
 # synthesized from the published layouts: pcap and pcapng headers, a registry
 # hive, a shortcut, a minidump, a CHM, Mobipocket and PalmDOC headers, an

@@ -90,6 +90,11 @@ TEST(ExtendedChecks, EdgesOfEachFamily) {
       {"LZMA header with a dictionary of 3 MB + 1", Chars({0x5D, 0x01, 0x00, 0x30, 0x00}) + Zeros(8), 0},
       {"PNG whose first chunk claims 4 GB", "\x89PNG\x0D\x0A\x1A\x0A" + Be32(13) + "IHDR" + Zeros(17) +
                                                Be32(0xFFFFFFF0) + "tEXt", 0},
+      {"OpenPGP public key, old format", Chars({0x98, 0x33, 0x04, 0x6B, 0x2D, 0x86, 0xA7, 0x16}) + Zeros(8), FIID_OPENPGP},
+      {"OpenPGP key of an unknown algorithm", Chars({0x98, 0x33, 0x04, 0x6B, 0x2D, 0x86, 0xA7, 0x63}) + Zeros(8), 0},
+      {"OpenPGP packet of length 1", Chars({0x88, 0x01, 0x04, 0x00, 0x16, 0x08}), 0},
+      {"OpenPGP five-byte length cut short", Chars({0xC2, 0xFF, 0x00, 0x00}), 0},
+      {"OpenPGP tag 0x80 family byte in text", "\x85hello world", 0},
       {"PJL lines, then PCL", "\x1B%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=PCL\n\x1B" "E\x1B&l0O", FIID_PCL},
       {"PJL line longer than 256 bytes", "\x1B%-12345X@PJL " + std::string(300, 'x') + "\n) HP-PCL XL;", 0},
   };
