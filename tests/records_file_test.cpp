@@ -11,6 +11,9 @@
 #include "fake_handle.h"
 #include "records/loaded_tables.h"
 #include "records/records_file.h"
+#include "sig/extended_table.h"
+#include "sig/interpreter.h"
+#include "sig/table.h"
 #include "zovfi.h"
 #include "zovut_formats.h"
 
@@ -136,4 +139,34 @@ TEST(RecordsFile, LoadedFilesNameTheirIdsAndAFaultyOneLoadsNothing) {
   EXPECT_EQ(std::string(error), "/nonexistent/records: No such file or directory");
   std::remove(good.c_str());
   std::remove(bad.c_str());
+}
+
+// Loaded bytecode passes the interpreter's operand bounds: every record of the
+// built-in and extended tables, cut at every length and copied to a block of
+// exactly that size (so that the sanitizer build sees a read past it), runs
+// without reading beyond it and answers nothing for a cut end marker.
+TEST(RecordsFile, TheInterpreterStaysWithinCutRecords) {
+  const std::string data = "ACME5\x7F" "ELF\x02\x01\x01" + std::string(64, '\0') + "MZ" + std::string(64, 'x');
+  FakeHandle file(data, "x.acd");
+  const uint8_t extension[3] = {'A', 'C', 'D'};
+  const uint8_t class_id[16] = {};
+  const FISigContext context{extension, true, class_id};
+  size_t runs = 0;
+  for (const FISigTableView* view : {&FIBuiltinTable, &FIExtendedStrongTable(), &FIExtendedWeakTable()}) {
+    for (size_t i = 0; i < view->count; ++i) {
+      const size_t start = view->starts[i], size = view->starts[i + 1] - start;
+      for (size_t cut = 0; cut < size; ++cut) {
+        std::vector<uint8_t> record(view->code + start, view->code + start + cut);
+        FIReader* reader = FIReaderCreate(file.handle());
+        const FormatId id = FISigRun(record.data(), record.size(), reader, context);
+        FIReaderDestroy(reader);
+        // A cut before the answer's operands answers nothing.
+        if (cut + 4 < size) {
+          EXPECT_EQ(id, 0) << view->name << ":" << i + 1 << " cut at " << cut;
+        }
+        ++runs;
+      }
+    }
+  }
+  EXPECT_GT(runs, FIBuiltinTable.size);
 }
