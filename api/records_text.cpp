@@ -1,5 +1,6 @@
 // The tables' records as text and bytes, for hosts that list or dump them.
 #include "sig/disassemble.h"
+#include "sig/extended_table.h"
 #include "sig/notation.h"
 #include "sig/table.h"
 #include "zovfi.h"
@@ -7,7 +8,16 @@
 namespace {
 
 const FISigTableView* TableOf(unsigned table) {
-  return table == ZOVFI_TABLE_BUILTIN ? &FIBuiltinTable : nullptr;
+  switch (table) {
+    case ZOVFI_TABLE_BUILTIN:
+      return &FIBuiltinTable;
+    case ZOVFI_TABLE_EXTENDED_STRONG:
+      return &FIExtendedStrongTable();
+    case ZOVFI_TABLE_EXTENDED_WEAK:
+      return &FIExtendedWeakTable();
+    default:
+      return nullptr;
+  }
 }
 
 const FISigTableView* TableWith(unsigned table, size_t index) {

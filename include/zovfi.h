@@ -136,6 +136,8 @@ ZOVFI_API int zovfi_load_records(const char* path, char* error, size_t error_siz
 /* The records of a table as text, in the notation users load (for listings
  * and dumps). Tables: */
 #define ZOVFI_TABLE_BUILTIN 0u
+#define ZOVFI_TABLE_EXTENDED_STRONG 1u /* with FIFLAG_EXTENDED, before the built-in heuristics */
+#define ZOVFI_TABLE_EXTENDED_WEAK 2u   /* with FIFLAG_EXTENDED, before the text test */
 /* How many records the table holds; 0 for a table that is not there. */
 ZOVFI_API size_t zovfi_record_count(unsigned table);
 /* Writes the notation of record index (0-based, in table order) into buf

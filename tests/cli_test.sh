@@ -90,6 +90,8 @@ empty" "$(timeout 20 "$tool" -b "$dir" "$dir/fifo" /dev/null "$dir/link" "$dir/d
 check "-L follows a link" "$("$tool" -b "$dir/notes")" "$("$tool" -bL "$dir/link")"
 check "-h after -L names it" "symbolic link to notes" "$("$tool" -b -L -h "$dir/link")"
 check "empty, built-in only" "Plain text" "$("$tool" -b --builtin-only "$dir/empty")"
+"$tool" --json "$dir/empty" | grep -q '"label":"empty".*"size":0,'
+check "empty in JSON: the library's answer" 0 $?
 check "-s reads a character device" "$("$tool" -b --no-text - </dev/null)" "$("$tool" -bs --no-text /dev/null)"
 
 # Standard input: at most the bound is read, so an endless stream answers.
@@ -198,6 +200,16 @@ two=$(timeout 60 "$tool" -r -j 2 "$dir/tree" 2>&1 | md5sum)
 eight=$(timeout 60 "$tool" -r -j 8 "$dir/tree" 2>&1 | md5sum)
 check "-j 1 equals -j 2" "$one" "$two"
 check "-j 1 equals -j 8" "$one" "$eight"
+
+# -z names what compressed data holds, in the line, as its MIME type and in
+# JSON.
+mkdir "$dir/packed"; cp "$dir/notes" "$dir/packed/"
+tar -cf "$dir/packed.tar" -C "$dir/packed" notes && gzip -k "$dir/packed.tar"
+check "-z" "$(name_of 1815): $(name_of 1807)" "$("$tool" -bz "$dir/packed.tar.gz")"
+check "-z without it" "$(name_of 1815)" "$("$tool" -b "$dir/packed.tar.gz")"
+check "-z --mime-type" "application/x-tar" "$("$tool" -bz --mime-type "$dir/packed.tar.gz")"
+"$tool" -z --json "$dir/packed.tar.gz" | grep -q '"id":1815,.*"inner":{"id":1807,'
+check "-z JSON" 0 $?
 
 # --explain, --all and -k name what answered by its stable key.
 check "explain" "$dir/a.png: $png (builtin:195)" "$("$tool" --explain "$dir/a.png")"
