@@ -21,6 +21,7 @@ constexpr size_t kMaxLoadedFiles = 64;
 
 struct Loaded {
   std::mutex loading;
+  const FIRecordsFile* files[kMaxLoadedFiles] = {};  // owned for the process
   const FISigTableView* views[kMaxLoadedFiles] = {};
   std::atomic<size_t> count{0};
 };
@@ -88,7 +89,8 @@ extern "C" int zovfi_load_records(const char* path, char* error, size_t error_si
     return -ENOSPC;
   }
   // Published for the life of the process.
-  FIRecordsFile* kept = file.release();
+  const FIRecordsFile* kept = file.release();
+  loaded.files[n] = kept;
   loaded.views[n] = &kept->table->view();
   loaded.count.store(n + 1, std::memory_order_release);
   Report(error, error_size, "");
