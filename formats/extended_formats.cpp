@@ -209,6 +209,7 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_XCURSOR, "X11 cursor", "image/x-xcursor", "", "xcursor", nullptr},
     {FIID_PCAP, "pcap capture", "application/vnd.tcpdump.pcap", "pcap/cap", "pcap", nullptr},
     {FIID_PCAPNG, "pcapng capture", kOctet, "pcapng", "pcapng", nullptr},
+    {FIID_OPENPGP, "OpenPGP binary data", "application/pgp-encrypted", "gpg/pgp/sig", "openpgp", nullptr},
     {FIID_X509_DER, "X.509 certificate (DER)", "application/pkix-cert", "der/cer/crt", "x509-der", nullptr},
     {FIID_GIT_PACK, "Git pack", "application/x-git", "pack", "git-pack", nullptr},
     {FIID_GIT_PACK_INDEX, "Git pack index", kOctet, "idx", "git-pack-index", nullptr},

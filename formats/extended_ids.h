@@ -198,6 +198,7 @@ inline constexpr FormatId FIID_PFA = 2274;
 inline constexpr FormatId FIID_XCURSOR = 2276;
 inline constexpr FormatId FIID_PCAP = 2277;
 inline constexpr FormatId FIID_PCAPNG = 2278;
+inline constexpr FormatId FIID_OPENPGP = 2279;
 inline constexpr FormatId FIID_X509_DER = 2280;
 inline constexpr FormatId FIID_GIT_PACK = 2281;
 inline constexpr FormatId FIID_GIT_PACK_INDEX = 2282;

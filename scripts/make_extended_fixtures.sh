@@ -179,6 +179,7 @@ ffmpeg -loglevel error -y -i tone.wav -f caf t.caf && keep t.caf 64 caf.caf
 ffmpeg -loglevel error -y -i tone.wav -c:a wavpack -f wv t.wv && keep t.wv 64 wavpack.wv
 ffmpeg -loglevel error -y -i tone.wav -c:a tta -f tta t.tta && keep t.tta 64 tta.tta
 ffmpeg -loglevel error -y -i tone.wav -f w64 t.w64 && keep t.w64 64 wave64.w64
+# AMR: synthesized (a header and one frame type byte) where ffmpeg has no AMR encoder
 ffmpeg -loglevel error -y -i tone.wav -ar 8000 -c:a libopencore_amrnb -f amr t.amr 2>/dev/null && keep t.amr 32 amr.amr || printf '#!AMR\n\x3c' > "$out/amr.amr"
 ffmpeg -loglevel error -y -i tone.wav -ar 16000 -c:a adpcm_adx -f adx t.adx && keep t.adx 64 adx.adx
 sox tone.wav t.voc && keep t.voc 64 voc.voc
@@ -269,14 +270,18 @@ for psf in /usr/share/consolefonts/*.psf.gz; do
   esac
 done
 printf 'STARTFONT 2.1\nFONT -t-t-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nCHARS 0\nENDFONT\n' > "$out/bdf.bdf"
-printf '#define c_width 1\n' >/dev/null
-printf '1 1 1 1 1\n' > cur.cfg; convert -size 1x1 xc:black cur.png && xcursorgen cur.cfg cur.xc 2>/dev/null || true
-[ -s cur.xc ] && keep cur.xc 64 xcursor.xcur
+convert -size 8x8 xc:black cur.png && printf '8 0 0 cur.png\n' > cur.cfg && xcursorgen cur.cfg cur.xc
+keep cur.xc 64 xcursor.xcur
 git init -q repo && (cd repo && echo x > x && git add x && git -c user.email=t@t -c user.name=t commit -qm x && git gc -q)
 keep repo/.git/index 64 git-index
 keep "$(ls repo/.git/objects/pack/*.pack | head -1)" 64 git-pack.pack
 keep "$(ls repo/.git/objects/pack/*.idx | head -1)" 64 git-pack-index.idx
 openssl req -x509 -newkey rsa:1024 -nodes -keyout k.pem -subj /CN=t -days 1 -outform DER -out c.der 2>/dev/null && keep c.der 64 x509-der.der
+export GNUPGHOME="$work/gnupg" && mkdir -m 700 "$GNUPGHOME"
+gpg -q --batch --passphrase x --pinentry-mode loopback -c -o m.gpg hello.txt && keep m.gpg 64 openpgp.gpg
+gpg -q --batch --passphrase '' --quick-gen-key 'Fixture <f@example.org>' ed25519 sign 2>/dev/null
+gpg -q --export > pub.gpg && keep pub.gpg 64 openpgp-key.gpg
+gpg -q --batch --detach-sign -o d.sig hello.txt && keep d.sig 64 openpgp-signature.sig
 python3 -c "import plistlib; open('$out/bplist.plist','wb').write(plistlib.dumps({'a': 1}, fmt=plistlib.FMT_BINARY))"
 # synthesized from the published layouts: pcap and pcapng headers, a registry
 # hive, a shortcut, a minidump, a CHM, Mobipocket and PalmDOC headers, an

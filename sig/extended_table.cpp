@@ -218,6 +218,8 @@ constexpr FISigSource kWeakRecords[] = {
     {17, R"(rewind · "\x64\x86" · range 1 0x01..0x60 · "\x00" ⇒ check 2020)"},  // x86-64
     {18, R"(rewind · "\xF7\x02" · range 1 0x00..0x01 ⇒ 2259)"},  // DVI preamble, other units
     {19, R"(rewind · "\x64\xAA" · range 1 0x01..0x60 · "\x00" ⇒ check 2020)"},  // ARM64
+    {20, R"(rewind · range 1 0x84..0xBF ⇒ check 2279)"},  // OpenPGP packet, old format, tags 1 to 15
+    {21, R"(rewind · range 1 0xC1..0xCE ⇒ check 2279)"},  // new format
 };
 // clang-format on
 
