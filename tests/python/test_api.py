@@ -87,7 +87,7 @@ def test_errors_raise_the_matching_oserror(tmp_path):
     assert raised.value.errno == errno.EINVAL
     os.close(read_end)
 
-def test_load_records_errors(tmp_path):
+def test_load_records(tmp_path):
     if not hasattr(zovfi._zovfi, "load_records"):
         with pytest.raises(NotImplementedError, match="zovfi_load_records"):
             zovfi.load_records(tmp_path / "records")
@@ -96,8 +96,23 @@ def test_load_records_errors(tmp_path):
         zovfi.load_records(tmp_path / "missing")
     bad = tmp_path / "bad.records"
     bad.write_text("this is not a record\n")
-    with pytest.raises(ValueError, match=r"bad\.records:1:"):
+    with pytest.raises(ValueError, match=r"bad\.records:1:1: "):
         zovfi.load_records(bad)
+
+    good = tmp_path / "python.records"
+    good.write_text('format 6801 name="Python test drawing" mime="application/x-zovfi-python-test"'
+                    ' label="zovfi-python-test" extensions="zpt"\n'
+                    'record rewind \u00b7 "ZQPYTEST" \u21d2 6801\n', encoding="utf-8")
+    data = b"ZQPYTEST and what follows\n"
+    before = zovfi.identify(data)
+    zovfi.load_records(good)
+    loaded = zovfi.identify(data)
+    assert (loaded.id, loaded.name, loaded.mime, loaded.label, loaded.extensions) == \
+        (6801, "Python test drawing", "application/x-zovfi-python-test", "zovfi-python-test", ("zpt",))
+    assert zovfi.identify(data, extended=False).id != 6801  # loaded records are extended answers
+    assert before.id != 6801
+    with pytest.raises(ValueError, match="loaded before"):  # nothing is loaded twice
+        zovfi.load_records(good)
 
 
 def fifo_readers(fifo):
