@@ -3,11 +3,12 @@
 # writers from Debian's packages, each cut to a small file that still shows
 # its signature. Formats without a free writer are synthesized from their
 # published layout (marked "synthesized" below). Not part of the test run: the
-# fixtures are committed; run this only to remake them.
+# fixtures are committed; run this only to remake them (or give another
+# directory to write them to).
 set -euo pipefail
 export PATH=/usr/bin:/bin:$PATH
 cd "$(dirname "$0")/.."
-out=$PWD/tests/fixtures/extended
+out=$(realpath -m "${1:-$PWD/tests/fixtures/extended}")
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
