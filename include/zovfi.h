@@ -138,6 +138,10 @@ ZOVFI_API int zovfi_load_records(const char* path, char* error, size_t error_siz
 #define ZOVFI_TABLE_BUILTIN 0u
 #define ZOVFI_TABLE_EXTENDED_STRONG 1u /* with FIFLAG_EXTENDED, before the built-in heuristics */
 #define ZOVFI_TABLE_EXTENDED_WEAK 2u   /* with FIFLAG_EXTENDED, before the text test */
+#define ZOVFI_TABLE_LOADED 16u         /* + k: the records file loaded k-th (from 0) */
+/* The table's name ("builtin", "extended", a loaded file's), or null for a
+ * table that is not there. */
+ZOVFI_API const char* zovfi_table_name(unsigned table);
 /* How many records the table holds; 0 for a table that is not there. */
 ZOVFI_API size_t zovfi_record_count(unsigned table);
 /* Writes the notation of record index (0-based, in table order) into buf

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "formats/container_ids.h"
+#include "formats/extended_ids.h"
 #include "refine/compound_kind.h"
 #include "refine/decompress.h"
 #include "refine/text_kind.h"
@@ -23,6 +24,11 @@ constexpr FIRefinerEntry kRefiners[] = {
     {FIID_UNKNOWN, FIRefineUnicodeText},
     {fiid::kGzip, FIRefineDecompress},
     {fiid::kCompress, FIRefineDecompress},
+    {FIID_BZIP2, FIRefineDecompress},
+    {FIID_XZ, FIRefineDecompress},
+    {FIID_LZMA_ALONE, FIRefineDecompress},
+    {FIID_ZSTD, FIRefineDecompress},
+    {FIID_LZ4_FRAME, FIRefineDecompress},
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "refine/text_kind.h"
 
 #include <array>
+#include <cctype>
+#include <cstring>
 #include <string_view>
 
 #include "formats/container_ids.h"
@@ -286,21 +288,47 @@ FormatId Troff(const Text& t) {
   return 0;
 }
 
+// A variable assignment at the start of a line: NAME = ..., :=, ?=, +=.
+bool IsAssignment(string_view line) {
+  size_t at = 0;
+  while (at < line.size() && (std::isalnum(static_cast<unsigned char>(line[at])) || line[at] == '_')) ++at;
+  if (at == 0) return false;
+  while (at < line.size() && line[at] == ' ') ++at;
+  if (at < line.size() && line[at] == '=') return true;
+  return at + 1 < line.size() && (line[at] == ':' || line[at] == '?' || line[at] == '+') && line[at + 1] == '=';
+}
+
+// A rule's targets: make names separated by spaces, then a colon.
+bool IsRule(string_view line) {
+  const size_t colon = line.find(':');
+  if (line.empty() || colon == 0 || colon == string_view::npos) return false;
+  if (colon + 1 < line.size() && line[colon + 1] == '=') return false;
+  for (size_t i = 0; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (!(std::isalnum(c) || std::strchr("._/%$(){}- ", c) != nullptr)) return false;
+  }
+  return line[0] != ' ';
+}
+
+// Rules with tab-led recipes, and what only makefiles write beside them:
+// .PHONY, variable assignments, automatic variables in a recipe.
 FormatId Makefile(const Text& t) {
-  bool rule = false, recipe = false, phony = false;
-  size_t variables = 0;
+  bool rule = false, recipe = false, strong = false;
   t.EachLine([&](string_view line) {
-    if (line.starts_with(".PHONY:")) phony = true;
-    if (rule && line.starts_with("\t") && line.size() > 1) recipe = true;
-    const size_t colon = line.find(':');
-    rule = !line.empty() && line[0] != '\t' && line[0] != '#' && colon != string_view::npos && colon > 0 &&
-           line.find(' ') > line.find_first_not_of(" ") && (colon + 1 >= line.size() || line[colon + 1] != '=') &&
-           line.substr(0, colon).find_first_of("\"'(){};") == string_view::npos;
-    if (line.find(" := ") != string_view::npos || line.find(" ?= ") != string_view::npos) ++variables;
+    if (line.starts_with(".PHONY:")) strong = true;
+    if (rule && line.size() > 1 && line[0] == '\t' && line[1] != ' ' && line[1] != '\t') {
+      recipe = true;
+      if (line.find("$@") != string_view::npos || line.find("$<") != string_view::npos ||
+          line.find("$^") != string_view::npos || line.find("$(") != string_view::npos)
+        strong = true;
+    }
+    if (!line.empty() && line[0] != '\t') {
+      rule = IsRule(line);
+      if (IsAssignment(line)) strong = true;
+    }
     return true;
   });
-  if (recipe && (phony || variables > 0 || t.Contains("$("))) return fiid::kMakefile;
-  return 0;
+  return recipe && strong ? fiid::kMakefile : 0;
 }
 
 FormatId Delimited(const Text& t) {
@@ -341,13 +369,31 @@ FormatId Markdown(const Text& t) {
   return heading && (fence || link) ? fiid::kMarkdown : 0;
 }
 
+// name::name, as C++ qualifies names (not ASN.1's " ::= " in a comment).
+bool HasScopedName(string_view text) {
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t at = text.find("::"); at != string_view::npos; at = text.find("::", at + 2))
+    if (at > 0 && at + 2 < text.size() && word(text[at - 1]) && word(text[at + 2])) return true;
+  return false;
+}
+
 // Source code by markers that prose and other languages do not write.
 FormatId Source(const Text& t) {
-  const bool include = t.HasLineStarting("#include <") || t.HasLineStarting("#include \"");
+  bool include = false, cpp_header = false;
+  t.EachLine([&](string_view line) {
+    if (!line.starts_with("#include <") && !line.starts_with("#include \"")) return true;
+    include = true;
+    // <vector>, <boost/any.hpp>: headers only C++ has.
+    const size_t close = line.find_first_of(">\"", 10);
+    const string_view header = line.substr(10, close == string_view::npos ? 0 : close - 10);
+    if (header.find('.') == string_view::npos || header.ends_with(".hpp") || header.ends_with(".hh") ||
+        header.ends_with(".hxx") || header.starts_with("boost/"))
+      cpp_header = true;
+    return true;
+  });
   if (include) {
-    if (t.Contains("std::") || t.HasLineStarting("namespace ") || t.HasLineStarting("template <") ||
-        t.HasLineStarting("template<") || t.Contains("#include <iostream>") || t.Contains("#include <vector>") ||
-        t.Contains("#include <string>\n"))
+    if (cpp_header || HasScopedName(t.all) || t.HasLineStarting("namespace ") || t.HasLineStarting("template <") ||
+        t.HasLineStarting("template<") || t.HasLineStarting("class "))
       return fiid::kCppSource;
     return fiid::kCSource;
   }
@@ -369,21 +415,22 @@ FormatId Source(const Text& t) {
 
 }  // namespace
 
-// Markup that the built-in table left to the text test (no XML declaration).
-FormatId Xml(std::span<const uint8_t> bytes) {
+// Text that starts with markup: an XML vocabulary the built-in table left to
+// the text test (no XML declaration), or SGML and HTML, which none of the
+// line-based kinds below start with.
+bool StartsWithMarkup(std::span<const uint8_t> bytes) {
   size_t at = 0;
   while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
-  if (at >= bytes.size() || bytes[at] != '<') return 0;
-  return FIXmlVocabularyOf(bytes);
+  return at < bytes.size() && bytes[at] == '<';
 }
 
 FormatId FITextKindOf(std::span<const uint8_t> bytes, bool whole) {
-  if (const FormatId id = Xml(bytes)) return id;
+  if (StartsWithMarkup(bytes)) return FIXmlVocabularyOf(bytes);
   const Text t{string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), whole};
   using Test = FormatId (*)(const Text&);
   // Definite markers first, then the kinds told by a pattern over lines.
-  static constexpr Test kTests[] = {Script, Json, Pem, Calendar, Mail, Encoded, Diff,
-                                    TeX,    Troff, Makefile, Source, Delimited, Markdown};
+  static constexpr Test kTests[] = {Script, Json,  Pem,      Calendar, Mail,   Encoded,  Diff,
+                                    TeX,    Troff, Makefile, Markdown, Source, Delimited};
   for (Test test : kTests)
     if (const FormatId id = test(t)) return id;
   return 0;
