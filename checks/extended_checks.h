@@ -42,3 +42,4 @@ FormatId FICheckPjl(FIReader* reader);         // 2261: PCL XL or PCL behind PJL
 FormatId FICheckOpenPgp(FIReader* reader);     // 2279: the first packet's header and fields
 // Fonts (checks/fonts.cpp)
 FormatId FICheckSfnt(FIReader* reader);        // 2263: sfnt table directory
+FormatId FICheckDfont(FIReader* reader);       // 2275: resource map with font resources

@@ -3,11 +3,12 @@
 # writers from Debian's packages, each cut to a small file that still shows
 # its signature. Formats without a free writer are synthesized from their
 # published layout (marked "synthesized" below). Not part of the test run: the
-# fixtures are committed; run this only to remake them.
+# fixtures are committed; run this only to remake them (or give another
+# directory to write them to).
 set -euo pipefail
 export PATH=/usr/bin:/bin:$PATH
 cd "$(dirname "$0")/.."
-out=$PWD/tests/fixtures/extended
+out=$(realpath -m "${1:-$PWD/tests/fixtures/extended}")
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -84,6 +85,7 @@ for name, magic in (('pyc3.6', 3379), ('pyc3.7', 3394), ('pyc3.8', 3413), ('pyc3
     header = 12 if magic < 3390 else 16
     w(name + '.pyc', struct.pack('<HH', magic, 0x0A0D) + bytes(header - 4) + b'\xe3')
 w('terminfo2', struct.pack('<hhhhhh', 0x021E, 6, 1, 1, 1, 2) + b'test|\0')
+zimage = bytearray(64); zimage[36:40] = bytes.fromhex('18286f01'); w('linux-arm-zimage', bytes(zimage))
 w('cpio-bin-be.cpio', struct.pack('>HHHHHHHHHHHHH', 0o70707, 0, 0, 0o100644, 0, 0, 1, 0, 0, 0, 2, 0, 0) + b'a\0')
 ftyp = lambda major, *compat: struct.pack('>I', 16 + 4 * len(compat)) + b'ftyp' + major + bytes(4) + b''.join(compat)
 w('heif.heif', ftyp(b'mif1', b'mif1', b'miaf'))
@@ -299,6 +301,10 @@ w('chm.chm', b'ITSF\x03\x00\x00\x00\x60\x00\x00\x00\x01\x00\x00\x00')
 pdb = lambda t: b'book'.ljust(32, b'\0') + bytes(28) + t + bytes(18)
 w('mobi.mobi', pdb(b'BOOKMOBI')); w('palmdoc.pdb', pdb(b'TEXtREAd'))
 w('accdb.accdb', b'\x00\x01\x00\x00Standard ACE DB\x00' + bytes(12))
+w('xmf.xmf', b'XMF_2.00' + struct.pack('>II', 2, 0) + bytes(8))
+# a data-fork font: header, 16 bytes of data, the map with one 'sfnt' type
+fork_map = bytes(16) + bytes(8) + struct.pack('>HH', 28, 50) + struct.pack('>H', 0) + b'sfnt' + struct.pack('>HH', 0, 10) + bytes(12)
+w('dfont.dfont', struct.pack('>IIII', 256, 256 + 16, 16, len(fork_map)) + bytes(240) + bytes(16) + fork_map)
 w('cramfs.cramfs', struct.pack('<IIII', 0x28CD3D45, 4096, 0, 0) + b'Compressed ROMFS' + bytes(16))
 PY
 echo "fixtures in $out: $(ls "$out" | wc -l) files, $(du -sh "$out" | cut -f1)"
