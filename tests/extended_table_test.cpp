@@ -98,18 +98,15 @@ TEST(ExtendedTable, NearMissesAnswerAsBefore) {
 
 // Through the library with the flag, as hosts ask: every fixture answers its
 // format, but where a fixed signature of the built-in table answers first
-// (that answer stands) or a refiner names the container's content.
+// (that answer stands) or a refiner names the container's content. Where the
+// built-in signature stands for a whole family (MZ, PNG, 8BPS), the refine
+// stage names the member.
 TEST(ExtendedTable, WithTheFlagEveryFixtureAnswersItsFormat) {
   struct Standing {
     const char* file;
     FormatId id;
   };
   const Standing kStanding[] = {
-      {"apng.png", 1574},      // the PNG signature
-      {"dos-mz.exe", 1800},    // "MZ"
-      {"dotnet.exe", 1800},    // "MZ"
-      {"pe32plus.exe", 1800},  // "MZ"
-      {"psb.psb", 1591},       // "8BPS"
       {"h264.h264", 1417},     // 00 00 00, a byte to 08, 00 03 at 16
       {"pfa.t1", 3361},        // PostScript, then the refiner's answer for it
   };
