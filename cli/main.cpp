@@ -239,6 +239,8 @@ int Run(const Options& options) {
       return DumpTable(stdout);
     case Mode::ListRecords:
       return ListRecords(stdout);
+    case Mode::DumpRecords:
+      return DumpRecords(stdout);
     default:
       return Identify(options);
   }
@@ -253,6 +255,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zovfi: %s\nTry 'zovfi --help' for more information.\n", error.c_str());
     return kExitUsage;
   }
+  if (!LoadRecordsFiles(options.records)) return kExitUsage;
   const int status = Run(options);
   FlushOrDie();
   return status;

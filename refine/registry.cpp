@@ -6,7 +6,9 @@
 #include "formats/container_ids.h"
 #include "formats/extended_ids.h"
 #include "refine/compound_kind.h"
+#include "formats/ids.h"
 #include "refine/decompress.h"
+#include "refine/family_member.h"
 #include "refine/text_kind.h"
 #include "refine/xml_vocabulary.h"
 #include "refine/zip_package.h"
@@ -22,6 +24,9 @@ constexpr FIRefinerEntry kRefiners[] = {
     {fiid::kPostScript, FIRefinePostScript},
     {FIID_UNKNOWN, FIRefineCompoundKind},
     {FIID_UNKNOWN, FIRefineUnicodeText},
+    {kFmtMz, FIRefineFamilyMember},
+    {kFmtPng, FIRefineFamilyMember},
+    {kFmtPsd, FIRefineFamilyMember},
     {fiid::kGzip, FIRefineDecompress},
     {fiid::kCompress, FIRefineDecompress},
     {FIID_BZIP2, FIRefineDecompress},

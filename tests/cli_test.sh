@@ -230,6 +230,22 @@ check "list-records lines" "$records" "$("$tool" --list-records | wc -l)"
 check "dump-table end" "ffe1" "$("$tool" --dump-table | tail -c 2 | od -An -tx1 | tr -d ' \n')"
 "$tool" --list | grep -q "^1574	[^	]*	$png	image/png$"; check "list" 0 $?
 
+# Records files: loaded ones answer first with the extended answers; a fault
+# is refused whole with where it lies, status 2; --dump-records shows them.
+printf 'format 6401 name="Acme drawing" mime="application/x-acme" label="acme"\nrecord rewind · "ACME" ⇒ 6401\n' > "$dir/acme.records"
+printf 'ACME drawing data' > "$dir/drawing"
+check "records answer" "Acme drawing" "$("$tool" -b --records "$dir/acme.records" "$dir/drawing")"
+check "records label" '"label":"acme"' "$("$tool" --json --records="$dir/acme.records" "$dir/drawing" | grep -o '"label":"acme"')"
+check "records not built-in" "$("$tool" -b --builtin-only "$dir/drawing")" \
+  "$("$tool" -b --builtin-only --records "$dir/acme.records" "$dir/drawing")"
+printf 'format 6402 name="Bad" mime="application/x-bad"\nrecord rewind · "AB" ⇒ 1999\n' > "$dir/bad.records"
+"$tool" --records "$dir/bad.records" "$dir/drawing" >"$dir/out" 2>"$dir/err"; status=$?
+check "records fault status" 2 "$status"
+check "records fault place" "zovfi: $dir/bad.records:2:" "$(grep -o "^zovfi: $dir/bad.records:2:" "$dir/err")"
+check "records fault output" "" "$(cat "$dir/out")"
+"$tool" --dump-records --records "$dir/acme.records" | grep -q '^record rewind · "ACME" ⇒ 6401$'
+check "dump-records" 0 $?
+
 # The tool uses the library's public headers only.
 src="$(dirname "$0")/../cli"
 check "public headers only" "" "$(grep -h '#include "' "$src"/*.cpp "$src"/*.h | grep -v '"cli/' | grep -v '"zov')"
