@@ -5,8 +5,8 @@
 
 #include "formats/container_ids.h"
 #include "formats/extended_ids.h"
-#include "refine/compound_kind.h"
 #include "formats/ids.h"
+#include "refine/compound_kind.h"
 #include "refine/decompress.h"
 #include "refine/family_member.h"
 #include "refine/text_kind.h"
