@@ -164,14 +164,16 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   FIReaderDestroy(reader);
 
   if (flags & FIFLAG_EXTENDED) {
-    const FIRefineInput input{handle, *id, flags, has_class_id, class_id};
+    const FormatId walked = *id;
+    const FIRefineInput input{handle, walked, flags, has_class_id, class_id};
     const FIRefined refined = FIRefine(input);
     if (refined.id != 0) {
       *id = first.id = refined.id;
       first.refined = refined.basis;
       first.inner = refined.inner;
     }
-    if (*id == FIID_TEXT) first.encoding = FITextEncoding(handle);
+    // Text, and the kinds of text the refiners name in it, have an encoding.
+    if (*id == FIID_TEXT || (walked == FIID_TEXT && *id != FIID_UNKNOWN)) first.encoding = FITextEncoding(handle);
   }
   if (options.match != nullptr) *options.match = first;
   handle->seek(handle, IOSEEK_SET, 0);
