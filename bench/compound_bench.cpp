@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/compound_bytes.h"
 #include "tests/compound_doc.h"
 #include "ut/compound.h"
 #include "ut/compound_bounds.h"
@@ -41,14 +42,6 @@ double Median(std::vector<double> v) {
 
 int64_t ReadFd(void* context, uint64_t offset, uint8_t* out, size_t length) {
   return pread(*static_cast<int*>(context), out, length, static_cast<off_t>(offset));
-}
-
-int64_t ReadVector(void* context, uint64_t offset, uint8_t* out, size_t length) {
-  const auto* bytes = static_cast<const std::vector<uint8_t>*>(context);
-  if (offset >= bytes->size()) return 0;
-  const size_t n = std::min<size_t>(length, bytes->size() - offset);
-  std::memcpy(out, bytes->data() + offset, n);
-  return static_cast<int64_t>(n);
 }
 
 // The slowest names to sort: the longest allowed, alike up to their ends.
@@ -93,8 +86,7 @@ void Shapes(int reps) {
   double worst = 0;
   for (const Shape& s : shapes) {
     const RawDoc doc = WriteRawCompound(s.entries, s.shift, s.fat_sectors);
-    const UTCompoundBytes bytes{ReadVector, const_cast<std::vector<uint8_t>*>(&doc.bytes),
-                                doc.bytes.size()};
+    const UTCompoundBytes bytes = FICompoundBytesOf(doc.bytes);
     std::vector<double> walk, open;
     UTCompoundMeasure m{};
     bool opened = false;

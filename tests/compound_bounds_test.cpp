@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compound_bytes.h"
 #include "compound_doc.h"
 #include "ut/compound_bounds.h"
 #include "zovfi.h"
@@ -18,16 +19,8 @@
 
 namespace {
 
-int64_t ReadVector(void* context, uint64_t offset, uint8_t* out, size_t length) {
-  const auto* bytes = static_cast<const std::vector<uint8_t>*>(context);
-  if (offset >= bytes->size()) return 0;
-  const size_t n = std::min<size_t>(length, bytes->size() - offset);
-  std::memcpy(out, bytes->data() + offset, n);
-  return static_cast<int64_t>(n);
-}
-
 UTCompoundMeasure Measure(const std::vector<uint8_t>& bytes) {
-  return UTMeasureCompound({ReadVector, const_cast<std::vector<uint8_t>*>(&bytes), bytes.size()});
+  return UTMeasureCompound(FICompoundBytesOf(bytes));
 }
 
 // Whether the host layer takes the bytes as a compound document, through a

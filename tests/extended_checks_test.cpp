@@ -6,6 +6,7 @@
 #include "api/identify.h"
 #include "api/walk.h"
 #include "check_walk.h"
+#include "extended_walk.h"
 #include "formats/extended_ids.h"
 #include "sig/extended_table.h"
 
@@ -13,13 +14,7 @@ namespace {
 
 FormatId Extended(const std::string& bytes) {
   FakeHandle file(bytes);
-  FIReader* reader = FIReaderCreate(file.handle());
-  const uint8_t no_extension[3] = {0, 0, 0};
-  const FISigContext context{no_extension, false, nullptr};
-  FIMatch m = FIWalkTable(FIExtendedStrongTable(), reader, context, FIIdOptions{});
-  if (m.record == 0) m = FIWalkTable(FIExtendedWeakTable(), reader, context, FIIdOptions{});
-  FIReaderDestroy(reader);
-  return m.record == 0 ? 0 : m.id;
+  return ExtendedTablesAnswer(file);
 }
 
 std::string Zeros(size_t n) { return std::string(n, '\0'); }

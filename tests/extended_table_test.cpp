@@ -11,6 +11,7 @@
 
 #include "api/identify.h"
 #include "api/walk.h"
+#include "extended_walk.h"
 #include "fake_handle.h"
 #include "formats/extended_ids.h"
 #include "sig/extended_table.h"
@@ -28,13 +29,7 @@ std::vector<uint8_t> Fixture(const std::string& name) {
 // answers.
 FormatId ExtendedAnswer(std::vector<uint8_t> bytes) {
   FakeHandle file(std::move(bytes));
-  FIReader* reader = FIReaderCreate(file.handle());
-  const uint8_t no_extension[3] = {0, 0, 0};
-  const FISigContext context{no_extension, false, nullptr};
-  FIMatch m = FIWalkTable(FIExtendedStrongTable(), reader, context, FIIdOptions{});
-  if (m.record == 0) m = FIWalkTable(FIExtendedWeakTable(), reader, context, FIIdOptions{});
-  FIReaderDestroy(reader);
-  return m.record == 0 ? 0 : m.id;
+  return ExtendedTablesAnswer(file);
 }
 
 FormatId BuiltinAnswer(std::vector<uint8_t> bytes) {
