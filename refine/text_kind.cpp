@@ -21,25 +21,22 @@ using std::string_view;
 constexpr size_t kMinDelimitedLines = 4;  // lines a CSV/TSV verdict needs
 constexpr size_t kMaxLines = 200;         // lines the line-based tests look at
 
-struct Text {
-  string_view all;
-  bool whole;
+// The prefix, and its lines as the line-based tests see them: found once, on
+// first use, as a dozen tests walk them.
+class Text {
+ public:
+  Text(string_view all, bool whole) : all(all), whole(whole) {}
 
-  // The lines of the prefix; a last line cut by the prefix is left out.
+  const string_view all;
+  const bool whole;
+
+  // The lines of the prefix, up to kMaxLines; a last line cut by the prefix
+  // is left out. fn answers whether to go on.
   template <typename Fn>
   void EachLine(Fn fn) const {
-    size_t at = 0, count = 0;
-    while (at < all.size() && count < kMaxLines) {
-      const size_t nl = all.find('\n', at);
-      if (nl == string_view::npos && !whole) return;
-      const size_t stop = nl == string_view::npos ? all.size() : nl;
-      string_view line = all.substr(at, stop - at);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      ++count;
-      if (!fn(line)) return;
-      if (nl == string_view::npos) return;
-      at = nl + 1;
-    }
+    FindLines();
+    for (size_t i = 0; i < line_count_; ++i)
+      if (!fn(lines_[i])) return;
   }
   string_view FirstLine() const {
     const size_t nl = all.find('\n');
@@ -56,6 +53,27 @@ struct Text {
     return found;
   }
   bool Contains(string_view s) const { return all.find(s) != string_view::npos; }
+
+ private:
+  void FindLines() const {
+    if (lines_found_) return;
+    lines_found_ = true;
+    size_t at = 0;
+    while (at < all.size() && line_count_ < kMaxLines) {
+      const size_t nl = all.find('\n', at);
+      if (nl == string_view::npos && !whole) return;
+      const size_t stop = nl == string_view::npos ? all.size() : nl;
+      string_view line = all.substr(at, stop - at);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines_[line_count_++] = line;
+      if (nl == string_view::npos) return;
+      at = nl + 1;
+    }
+  }
+
+  mutable std::array<string_view, kMaxLines> lines_;
+  mutable size_t line_count_ = 0;
+  mutable bool lines_found_ = false;
 };
 
 string_view Word(string_view s, size_t* at) {
@@ -379,7 +397,7 @@ FormatId Xml(std::span<const uint8_t> bytes) {
 
 FormatId FITextKindOf(std::span<const uint8_t> bytes, bool whole) {
   if (const FormatId id = Xml(bytes)) return id;
-  const Text t{string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), whole};
+  const Text t(string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), whole);
   using Test = FormatId (*)(const Text&);
   // Definite markers first, then the kinds told by a pattern over lines.
   static constexpr Test kTests[] = {Script, Json, Pem, Calendar, Mail, Encoded, Diff,
@@ -425,7 +443,7 @@ FIRefined FIRefineUnicodeText(const FIRefineInput& input) {
 // PostScript kinds by the first line and the DSC comments that follow it.
 FIRefined FIRefinePostScript(const FIRefineInput& input) {
   const FIPrefix prefix = FIReadPrefix(input.handle, kFIPostScriptPrefixBytes);
-  const Text t{string_view(reinterpret_cast<const char*>(prefix.bytes.data()), prefix.bytes.size()), prefix.whole};
+  const Text t(string_view(reinterpret_cast<const char*>(prefix.bytes.data()), prefix.bytes.size()), prefix.whole);
   const string_view first = t.FirstLine();
   FormatId id = 0;
   if (first.starts_with("%!PS-AdobeFont-1") || first.starts_with("%!FontType1")) {
