@@ -3,6 +3,8 @@
 // then Latin-1 where no C1 control bytes occur.
 #include "refine/text_encoding.h"
 
+#include <algorithm>
+
 #include "refine/prefix.h"
 #include "refine/refine.h"
 
@@ -97,15 +99,16 @@ bool FIIsWideText(std::span<const uint8_t> bytes) {
 
 const char* FIEncodingOf(std::span<const uint8_t> b, bool whole) {
   if (const char* mark = ByteOrderMark(b)) return mark;
-  bool nul = false, high = false, c1 = false;
+  bool nul = false;
+  uint8_t bits = 0;  // bit 7 set: a byte of 0x80 or more
   for (uint8_t c : b) {
     nul |= c == 0;
-    high |= c >= 0x80;
-    c1 |= c >= 0x80 && c < 0xA0;
+    bits |= c;
   }
   if (nul) return WidePattern(b);
-  if (!high) return "us-ascii";
+  if ((bits & 0x80) == 0) return "us-ascii";
   if (StartsWith(b, {0xEF, 0xBB, 0xBF}) || ValidUtf8(b, whole)) return "utf-8";
+  const bool c1 = std::any_of(b.begin(), b.end(), [](uint8_t c) { return c >= 0x80 && c < 0xA0; });
   return c1 ? "unknown-8bit" : "iso-8859-1";
 }
 

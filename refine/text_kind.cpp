@@ -304,20 +304,39 @@ FormatId Troff(const Text& t) {
   return 0;
 }
 
+// A simple assignment or a conditional one: " := " or " ?= ".
+bool HasAssignment(string_view line) {
+  for (size_t at = line.find('='); at != string_view::npos; at = line.find('=', at + 1))
+    if (at >= 2 && at + 1 < line.size() && line[at - 2] == ' ' && (line[at - 1] == ':' || line[at - 1] == '?') &&
+        line[at + 1] == ' ')
+      return true;
+  return false;
+}
+
+// Rules with tab-led recipes, and a .PHONY target, an assignment or a
+// variable reference besides.
 FormatId Makefile(const Text& t) {
   bool rule = false, recipe = false, phony = false;
-  size_t variables = 0;
   t.EachLine([&](string_view line) {
     if (line.starts_with(".PHONY:")) phony = true;
     if (rule && line.starts_with("\t") && line.size() > 1) recipe = true;
-    const size_t colon = line.find(':');
-    rule = !line.empty() && line[0] != '\t' && line[0] != '#' && colon != string_view::npos && colon > 0 &&
-           line.find(' ') > line.find_first_not_of(" ") && (colon + 1 >= line.size() || line[colon + 1] != '=') &&
-           line.substr(0, colon).find_first_of("\"'(){};") == string_view::npos;
-    if (line.find(" := ") != string_view::npos || line.find(" ?= ") != string_view::npos) ++variables;
-    return true;
+    rule = false;
+    if (!line.empty() && line[0] != '\t' && line[0] != '#') {
+      const size_t colon = line.find(':');
+      rule = colon != string_view::npos && colon > 0 && line.find(' ') > line.find_first_not_of(" ") &&
+             (colon + 1 >= line.size() || line[colon + 1] != '=') &&
+             line.substr(0, colon).find_first_of("\"'(){};") == string_view::npos;
+    }
+    // Nothing later takes back a recipe or a .PHONY.
+    return !(recipe && phony);
   });
-  if (recipe && (phony || variables > 0 || t.Contains("$("))) return fiid::kMakefile;
+  if (!recipe) return 0;
+  bool assignment = false;
+  t.EachLine([&](string_view line) {
+    assignment = HasAssignment(line);
+    return !assignment;
+  });
+  if (phony || assignment || t.Contains("$(")) return fiid::kMakefile;
   return 0;
 }
 
@@ -352,9 +371,11 @@ FormatId Markdown(const Text& t) {
   t.EachLine([&](string_view line) {
     if (line.starts_with("# ") || line.starts_with("## ") || line.starts_with("### ")) heading = true;
     if (line.starts_with("```")) fence = true;
-    const size_t close = line.find("](");
-    if (close != string_view::npos && line.rfind('[', close) != string_view::npos) link = true;
-    return true;
+    if (!link) {
+      const size_t close = line.find("](");
+      if (close != string_view::npos && line.rfind('[', close) != string_view::npos) link = true;
+    }
+    return !(heading && (fence || link));
   });
   return heading && (fence || link) ? fiid::kMarkdown : 0;
 }
