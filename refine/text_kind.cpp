@@ -6,6 +6,8 @@
 #include "refine/text_kind.h"
 
 #include <array>
+#include <cstring>
+#include <span>
 #include <string_view>
 
 #include "formats/container_ids.h"
@@ -52,7 +54,21 @@ class Text {
     });
     return found;
   }
-  bool Contains(string_view s) const { return all.find(s) != string_view::npos; }
+  // Bit k set: some line starts with starts[k] (at most 32 of them); one
+  // walk over the lines for all.
+  uint32_t LinesStarting(std::span<const string_view> starts) const {
+    uint32_t found = 0;
+    const uint32_t every = starts.size() >= 32 ? ~0u : (1u << starts.size()) - 1;
+    EachLine([&](string_view line) {
+      for (size_t k = 0; k < starts.size() && k < 32; ++k)
+        if (line.starts_with(starts[k])) found |= 1u << k;
+      return found != every;
+    });
+    return found;
+  }
+  bool Contains(string_view s) const {
+    return s.empty() || memmem(all.data(), all.size(), s.data(), s.size()) != nullptr;
+  }
 
  private:
   void FindLines() const {
@@ -316,17 +332,23 @@ bool HasAssignment(string_view line) {
 // Rules with tab-led recipes, and a .PHONY target, an assignment or a
 // variable reference besides.
 FormatId Makefile(const Text& t) {
-  bool rule = false, recipe = false, phony = false;
+  // A rule: a target, a colon that is not an assignment's, nothing quoted
+  // or bracketed before it.
+  auto is_rule = [](string_view line) {
+    if (line.empty() || line[0] == '\t' || line[0] == '#') return false;
+    const size_t colon = line.find(':');
+    return colon != string_view::npos && colon > 0 && line.find(' ') > line.find_first_not_of(" ") &&
+           (colon + 1 >= line.size() || line[colon + 1] != '=') &&
+           line.substr(0, colon).find_first_of("\"'(){};") == string_view::npos;
+  };
+  bool recipe = false, phony = false, first = true;
+  string_view previous;
   t.EachLine([&](string_view line) {
     if (line.starts_with(".PHONY:")) phony = true;
-    if (rule && line.starts_with("\t") && line.size() > 1) recipe = true;
-    rule = false;
-    if (!line.empty() && line[0] != '\t' && line[0] != '#') {
-      const size_t colon = line.find(':');
-      rule = colon != string_view::npos && colon > 0 && line.find(' ') > line.find_first_not_of(" ") &&
-             (colon + 1 >= line.size() || line[colon + 1] != '=') &&
-             line.substr(0, colon).find_first_of("\"'(){};") == string_view::npos;
-    }
+    // A recipe: a tab-led line right after a rule.
+    if (!first && !recipe && line.size() > 1 && line[0] == '\t' && is_rule(previous)) recipe = true;
+    first = false;
+    previous = line;
     // Nothing later takes back a recipe or a .PHONY.
     return !(recipe && phony);
   });
@@ -371,18 +393,26 @@ FormatId Markdown(const Text& t) {
   t.EachLine([&](string_view line) {
     if (line.starts_with("# ") || line.starts_with("## ") || line.starts_with("### ")) heading = true;
     if (line.starts_with("```")) fence = true;
-    if (!link) {
-      const size_t close = line.find("](");
-      if (close != string_view::npos && line.rfind('[', close) != string_view::npos) link = true;
-    }
-    return !(heading && (fence || link));
+    return !(heading && fence);
   });
-  return heading && (fence || link) ? fiid::kMarkdown : 0;
+  if (!heading) return 0;
+  if (!fence)
+    t.EachLine([&](string_view line) {
+      const size_t close = line.find("](");
+      link = close != string_view::npos && line.rfind('[', close) != string_view::npos;
+      return !link;
+    });
+  return fence || link ? fiid::kMarkdown : 0;
 }
 
 // Source code by markers that prose and other languages do not write.
 FormatId Source(const Text& t) {
-  const bool include = t.HasLineStarting("#include <") || t.HasLineStarting("#include \"");
+  static constexpr string_view kStarts[] = {"#include <", "#include \"", "use std::", "fn main()", "#![",
+                                            "export default "};
+  enum : uint32_t { kIncludeAngle = 1, kIncludeQuote = 2, kUseStd = 4, kFnMain = 8, kInnerAttribute = 16,
+                    kExportDefault = 32 };
+  const uint32_t starts = t.LinesStarting(kStarts);
+  const bool include = (starts & (kIncludeAngle | kIncludeQuote)) != 0;
   if (include) {
     if (t.Contains("std::") || t.HasLineStarting("namespace ") || t.HasLineStarting("template <") ||
         t.HasLineStarting("template<") || t.Contains("#include <iostream>") || t.Contains("#include <vector>") ||
@@ -397,11 +427,11 @@ FormatId Source(const Text& t) {
   if (first.starts_with("package ") && !first.ends_with(";") &&
       (t.HasLineStarting("import (") || t.HasLineStarting("import \"") || t.HasLineStarting("func ")))
     return fiid::kGoSource;
-  if ((t.HasLineStarting("use std::") || t.HasLineStarting("fn main()") || t.HasLineStarting("#![")) &&
+  if ((starts & (kUseStd | kFnMain | kInnerAttribute)) != 0 &&
       (t.Contains("fn ") && (t.Contains("let ") || t.Contains("pub "))))
     return fiid::kRustSource;
-  if (first == "'use strict';" || first == "\"use strict\";" || t.Contains("module.exports =") ||
-      t.HasLineStarting("export default "))
+  if (first == "'use strict';" || first == "\"use strict\";" || (starts & kExportDefault) != 0 ||
+      t.Contains("module.exports ="))
     return fiid::kJavaScript;
   return 0;
 }
