@@ -33,8 +33,11 @@ const char* WidePattern(std::span<const uint8_t> b) {
   auto fits = [&](size_t unit, size_t low) {
     const size_t units = b.size() / unit;
     if (units < 2) return false;
+    const double needed = static_cast<double>(units) * kWideShare;
     size_t good = 0;
     for (size_t u = 0; u < units; ++u) {
+      // The units left cannot make up the share any more.
+      if (static_cast<double>(good + (units - u)) < needed) return false;
       const uint8_t* p = b.data() + u * unit;
       bool ok = p[low] != 0;
       for (size_t k = 0; k < unit && ok; ++k)
@@ -42,7 +45,7 @@ const char* WidePattern(std::span<const uint8_t> b) {
       if (ok && p[low] < 0x09) ok = false;
       good += ok;
     }
-    return good >= units * kWideShare;
+    return static_cast<double>(good) >= needed;
   };
   if (fits(4, 0)) return "utf-32le";
   if (fits(4, 3)) return "utf-32be";
