@@ -4,6 +4,7 @@
 #include "refine/text_encoding.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "refine/prefix.h"
 #include "refine/refine.h"
@@ -102,13 +103,9 @@ bool FIIsWideText(std::span<const uint8_t> bytes) {
 
 const char* FIEncodingOf(std::span<const uint8_t> b, bool whole) {
   if (const char* mark = ByteOrderMark(b)) return mark;
-  bool nul = false;
+  if (!b.empty() && std::memchr(b.data(), 0, b.size()) != nullptr) return WidePattern(b);
   uint8_t bits = 0;  // bit 7 set: a byte of 0x80 or more
-  for (uint8_t c : b) {
-    nul |= c == 0;
-    bits |= c;
-  }
-  if (nul) return WidePattern(b);
+  for (uint8_t c : b) bits |= c;
   if ((bits & 0x80) == 0) return "us-ascii";
   if (StartsWith(b, {0xEF, 0xBB, 0xBF}) || ValidUtf8(b, whole)) return "utf-8";
   const bool c1 = std::any_of(b.begin(), b.end(), [](uint8_t c) { return c >= 0x80 && c < 0xA0; });

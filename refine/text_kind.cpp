@@ -66,6 +66,13 @@ class Text {
     });
     return found;
   }
+  // Whether some line the tests see starts with c: a test whose markers all
+  // open a line with characters none of the lines open with is settled.
+  bool SomeLineStartsWith(char c) const {
+    FindLines();
+    const uint8_t u = static_cast<uint8_t>(c);
+    return (initials_[u >> 6] >> (u & 63)) & 1;
+  }
   bool Contains(string_view s) const {
     return s.empty() || memmem(all.data(), all.size(), s.data(), s.size()) != nullptr;
   }
@@ -82,6 +89,10 @@ class Text {
       string_view line = all.substr(at, stop - at);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       lines_[line_count_++] = line;
+      if (!line.empty()) {
+        const uint8_t c = static_cast<uint8_t>(line[0]);
+        initials_[c >> 6] |= uint64_t{1} << (c & 63);
+      }
       if (nl == string_view::npos) return;
       at = nl + 1;
     }
@@ -89,6 +100,7 @@ class Text {
 
   mutable std::array<string_view, kMaxLines> lines_;
   mutable size_t line_count_ = 0;
+  mutable std::array<uint64_t, 4> initials_{};  // bit c: some line starts with byte c
   mutable bool lines_found_ = false;
 };
 
@@ -158,6 +170,7 @@ FormatId Json(const Text& t) {
 }
 
 FormatId Pem(const Text& t) {
+  if (!t.SomeLineStartsWith('-')) return 0;
   struct Label {
     string_view line;
     FormatId id;
@@ -239,6 +252,7 @@ FormatId Mail(const Text& t) {
 
 FormatId Encoded(const Text& t) {
   if (t.FirstLine().starts_with("=ybegin ")) return fiid::kYenc;
+  if (!t.SomeLineStartsWith('=') && !t.SomeLineStartsWith('b')) return 0;
   FormatId id = 0;
   bool begun = false;
   t.EachLine([&](string_view line) {
@@ -259,6 +273,7 @@ FormatId Encoded(const Text& t) {
 }
 
 FormatId Diff(const Text& t) {
+  if (!t.SomeLineStartsWith('+')) return 0;  // a "+++ " line
   bool minus = false, found = false;
   t.EachLine([&](string_view line) {
     if (minus && line.starts_with("+++ ")) {
@@ -286,7 +301,9 @@ string_view FirstContent(const Text& t, char mark) {
 
 FormatId TeX(const Text& t) {
   if (t.FirstLine().starts_with("\\input texinfo")) return fiid::kTexinfo;
-  if (t.HasLineStarting("\\documentclass") || t.HasLineStarting("\\documentstyle")) return fiid::kLatex;
+  if (t.SomeLineStartsWith('\\') &&
+      (t.HasLineStarting("\\documentclass") || t.HasLineStarting("\\documentstyle")))
+    return fiid::kLatex;
   const string_view first = FirstContent(t, '%');
   if (first.starts_with("@")) {
     static constexpr std::array<string_view, 9> kEntries = {"@article{", "@book{",  "@inproceedings{",
@@ -304,6 +321,7 @@ FormatId TeX(const Text& t) {
 }
 
 FormatId Troff(const Text& t) {
+  if (!t.SomeLineStartsWith('.')) return 0;  // requests open with a dot
   size_t requests = 0, lines = 0;
   bool title = false;
   t.EachLine([&](string_view line) {
@@ -341,6 +359,7 @@ FormatId Makefile(const Text& t) {
            (colon + 1 >= line.size() || line[colon + 1] != '=') &&
            line.substr(0, colon).find_first_of("\"'(){};") == string_view::npos;
   };
+  if (!t.SomeLineStartsWith('\t')) return 0;  // no recipe
   bool recipe = false, phony = false, first = true;
   string_view previous;
   t.EachLine([&](string_view line) {
@@ -389,6 +408,7 @@ FormatId Delimited(const Text& t) {
 }
 
 FormatId Markdown(const Text& t) {
+  if (!t.SomeLineStartsWith('#')) return 0;  // no heading
   bool heading = false, fence = false, link = false;
   t.EachLine([&](string_view line) {
     if (line.starts_with("# ") || line.starts_with("## ") || line.starts_with("### ")) heading = true;
@@ -411,7 +431,9 @@ FormatId Source(const Text& t) {
                                             "export default "};
   enum : uint32_t { kIncludeAngle = 1, kIncludeQuote = 2, kUseStd = 4, kFnMain = 8, kInnerAttribute = 16,
                     kExportDefault = 32 };
-  const uint32_t starts = t.LinesStarting(kStarts);
+  const bool any_start = t.SomeLineStartsWith('#') || t.SomeLineStartsWith('u') || t.SomeLineStartsWith('f') ||
+                         t.SomeLineStartsWith('e');
+  const uint32_t starts = any_start ? t.LinesStarting(kStarts) : 0;
   const bool include = (starts & (kIncludeAngle | kIncludeQuote)) != 0;
   if (include) {
     if (t.Contains("std::") || t.HasLineStarting("namespace ") || t.HasLineStarting("template <") ||
@@ -463,9 +485,7 @@ FIRefined FIRefineTextKind(const FIRefineInput& input) {
   const std::span<const uint8_t> head(prefix.bytes.data(),
                                       prefix.bytes.size() < kFIEncodingBytes ? prefix.bytes.size() : kFIEncodingBytes);
   // Binary data is not text, unless it is UTF-16 or UTF-32.
-  bool nul = false;
-  for (uint8_t c : head) nul |= c == 0;
-  if (nul) {
+  if (!head.empty() && std::memchr(head.data(), 0, head.size()) != nullptr) {
     if (FIIsWideText(head)) return {};
     return {FIID_UNKNOWN, 0, "refine:binary"};
   }
