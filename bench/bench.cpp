@@ -4,7 +4,9 @@
 // memory blocks; one small file as a whole process; the tool's -j curve
 // against what the machine gives N CPU-bound processes in the same run; and
 // the time per family of compound documents and files over 8 KB.
-//   zovfi_bench [--files N] [--list N] [--reps R] [--walk DIR] [ROOT...]
+//   zovfi_bench [--files N] [--list N] [--reps R] [--walk DIR] [--baseline TOOL] [ROOT...]
+// --baseline runs another build of the tool beside this one's, over the same
+// list, for start-up and at -j 1 and -j 8.
 //   zovfi_bench --spin N   (the capacity probe's CPU-bound child)
 #include <fcntl.h>
 #include <magic.h>
@@ -169,13 +171,15 @@ int main(int argc, char** argv) {
   size_t files = 3000, listed = 15000;
   int reps = 5;
   std::vector<std::string> roots;
-  std::string walk_root = "/usr/share/doc";  // -r walks a fixed tree of a few thousand files
+  std::string walk_root = "/usr/share/doc";
+  std::string baseline;  // -r walks a fixed tree of a few thousand files
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--files" && i + 1 < argc) files = std::strtoul(argv[++i], nullptr, 10);
     else if (a == "--list" && i + 1 < argc) listed = std::strtoul(argv[++i], nullptr, 10);
     else if (a == "--reps" && i + 1 < argc) reps = std::atoi(argv[++i]);
     else if (a == "--walk" && i + 1 < argc) walk_root = argv[++i];
+    else if (a == "--baseline" && i + 1 < argc) baseline = argv[++i];
     else roots.push_back(a);
   }
   if (roots.empty()) roots = {"/usr/share", "/usr/lib"};
@@ -241,12 +245,22 @@ int main(int argc, char** argv) {
       {"floor program", [&] {}, {}},
       {"file -f", [&] {}, {}},
   };
+  if (!baseline.empty()) {
+    passes.push_back({"baseline tool --files-from -j 1", [&] {}, {}});
+    passes.push_back({"baseline tool --files-from -j 8", [&] {}, {}});
+    passes.push_back({"tool --files-from -j 8", [&] {}, {}});
+  }
   // Process runs: their commands, by pass index.
   std::map<size_t, std::vector<std::string>> commands = {
       {7, {tool, "-j", "1", "--files-from", list_path}},
       {8, {floor_tool, list_path}},
       {9, {"/usr/bin/file", "-f", list_path}},
   };
+  if (!baseline.empty()) {
+    commands[10] = {baseline, "-j", "1", "--files-from", list_path};
+    commands[11] = {baseline, "-j", "8", "--files-from", list_path};
+    commands[12] = {tool, "-j", "8", "--files-from", list_path};
+  }
 
   // The -j curve and the probe: run after each other in every repetition.
   std::map<int, std::vector<double>> list_curve, walk_curve, probe;
@@ -259,7 +273,7 @@ int main(int argc, char** argv) {
     const double tool_one = RunCommand({tool, "-j", "1", "--files-from", list_path});
     spin_rounds = static_cast<uint64_t>(static_cast<double>(spin_rounds) * std::max(tool_one, 0.05) / one);
   }
-  std::vector<double> start_ours, start_file;
+  std::vector<double> start_ours, start_file, start_baseline;
   const std::string small = corpus.front().path;
 
   for (const auto& f : corpus) Floor(f.path);  // warm the page cache
@@ -285,19 +299,22 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kStartups; ++i) {
       start_ours.push_back(RunCommand({tool, small}));
       start_file.push_back(RunCommand({"/usr/bin/file", small}));
+      if (!baseline.empty()) start_baseline.push_back(RunCommand({baseline, small}));
     }
   }
   PrintLoad("end");
 
   auto per_file_us = [&](size_t index, size_t count) { return Median(passes[index].seconds) / count * 1e6; };
-  const double n = static_cast<double>(corpus.size()), listed_n = static_cast<double>(long_list.size());
   std::printf("\nper file, amortised over a pass (median of %d interleaved repetitions):\n", reps);
   for (size_t i = 0; i < passes.size(); ++i) {
     if (i == 6) continue;
     std::printf("  %-40s %9.2f us\n", passes[i].name, per_file_us(i, i >= 7 ? long_list.size() : corpus.size()));
   }
-  (void)n;
-  (void)listed_n;
+  if (!baseline.empty()) {
+    std::printf("  baseline: %s\n", baseline.c_str());
+    std::printf("  tool -j 1 / baseline -j 1                %8.2f\n", per_file_us(7, 1) / per_file_us(10, 1));
+    std::printf("  tool -j 8 / baseline -j 8                %8.2f\n", per_file_us(12, 1) / per_file_us(11, 1));
+  }
   const double tool_us = per_file_us(7, long_list.size()), floor_us = per_file_us(8, long_list.size());
   const double file_us = per_file_us(9, long_list.size());
   const double path_us = per_file_us(0, corpus.size()), floor_in_us = per_file_us(1, corpus.size());
@@ -314,6 +331,9 @@ int main(int argc, char** argv) {
   const double ours_start = Median(start_ours) * 1e3, file_start = Median(start_file) * 1e3;
   std::printf("\none small file, whole process (median of %zu): zovfi %.2f ms, file(1) %.2f ms, ratio %.2f\n",
               start_ours.size(), ours_start, file_start, ours_start / file_start);
+  if (!baseline.empty())
+    std::printf("  baseline %.2f ms; zovfi / baseline %.2f\n", Median(start_baseline) * 1e3,
+                ours_start / (Median(start_baseline) * 1e3));
 
   std::printf("\n-j curve (median wall time; speed-up over -j 1; capacity: N CPU-bound processes "
               "against one; share = speed-up / capacity):\n");
@@ -327,8 +347,9 @@ int main(int argc, char** argv) {
                 Median(walk_curve[j]) * 1e3, ws, capacity, ls / capacity, ws / capacity);
   }
 
-  std::printf("\nper family (zovfi_identify_path, extended; median per file):\n");
+  std::printf("\nper family (zovfi_identify_path, extended; median per file; over 8 KB: families of 3 or more):\n");
   for (auto& [name, members] : families) {
+    if (name.rfind("over", 0) == 0 && members.size() < 3) continue;
     std::vector<double> all_nanos;
     for (size_t i : members) all_nanos.insert(all_nanos.end(), family_nanos[i].begin(), family_nanos[i].end());
     std::printf("  %-60s %5zu files %9.2f us\n", name.c_str(), members.size(), Median(all_nanos) / 1000);
