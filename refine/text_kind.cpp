@@ -416,7 +416,7 @@ FormatId Markdown(const Text& t) {
     return !(heading && fence);
   });
   if (!heading) return 0;
-  if (!fence)
+  if (!fence && t.Contains("]("))
     t.EachLine([&](string_view line) {
       const size_t close = line.find("](");
       link = close != string_view::npos && line.rfind('[', close) != string_view::npos;
