@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
   uint64_t spin_rounds = 50'000'000;
   {
     const auto t0 = Clock::now();
-    Spin(spin_rounds);
+    sink += static_cast<uintptr_t>(Spin(spin_rounds));
     const double one = std::max(Seconds(t0), 1e-3);
     const double tool_one = RunCommand({tool, "-j", "1", "--files-from", list_path});
     spin_rounds = static_cast<uint64_t>(static_cast<double>(spin_rounds) * std::max(tool_one, 0.05) / one);
