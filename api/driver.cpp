@@ -3,6 +3,7 @@
 
 #include "api/identify.h"
 #include "api/walk.h"
+#include "records/loaded_tables.h"
 #include "refine/refine.h"
 #include "formats/extended_ids.h"
 #include "sig/extended_table.h"
@@ -41,6 +42,7 @@ void PrefetchShownBytes(FIReader* reader) {
 
 // With the extended tables the walk goes in this order, each step only where
 // the ones before gave no answer that stands:
+//  0. the tables of records files loaded at run time, in load order;
 //  1. the built-in table; an answer of its fixed signatures stands, an answer
 //     of one of its heuristic scans (kYieldingChecks) only where step 2 finds
 //     nothing;
@@ -66,6 +68,11 @@ bool Yields(const FIMatch& m) {
 }
 
 FIMatch FIWalkTables(FIReader* reader, const FISigContext& context, const FIIdOptions& options) {
+  // Records users load come first: they add what their users know better.
+  for (const FISigTableView* loaded : FILoadedTables()) {
+    FIMatch match = FIWalkTable(*loaded, reader, context, options);
+    if (match.record != 0) return match;
+  }
   FIMatch builtin = FIWalkTable(FIBuiltinTable, reader, context, options);
   if (builtin.record != 0 && !Yields(builtin)) return builtin;
   FIMatch strong = FIWalkTable(FIExtendedStrongTable(), reader, context, options);
@@ -157,14 +164,16 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   FIReaderDestroy(reader);
 
   if (flags & FIFLAG_EXTENDED) {
-    const FIRefineInput input{handle, *id, flags, has_class_id, class_id};
+    const FormatId walked = *id;
+    const FIRefineInput input{handle, walked, flags, has_class_id, class_id};
     const FIRefined refined = FIRefine(input);
     if (refined.id != 0) {
       *id = first.id = refined.id;
       first.refined = refined.basis;
       first.inner = refined.inner;
     }
-    if (*id == FIID_TEXT) first.encoding = FITextEncoding(handle);
+    // Text, and the kinds of text the refiners name in it, have an encoding.
+    if (*id == FIID_TEXT || (walked == FIID_TEXT && *id != FIID_UNKNOWN)) first.encoding = FITextEncoding(handle);
   }
   if (options.match != nullptr) *options.match = first;
   handle->seek(handle, IOSEEK_SET, 0);

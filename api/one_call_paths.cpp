@@ -139,9 +139,10 @@ extern "C" int zovfi_identify_path(const char* path, unsigned flags, zovfi_resul
     // The open says why through errno; when it does not, the file changed
     // kind since it was looked at, or could not be held.
     int code = errno;
-    if (code == 0) code = stat(path, &info) == 0 && !S_ISREG(info.st_mode)
-                              ? (S_ISDIR(info.st_mode) ? EISDIR : EINVAL)
-                              : EIO;
+    if (code == 0) {
+      const bool changed = stat(path, &info) == 0 && !S_ISREG(info.st_mode);
+      code = !changed ? EIO : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    }
     return Fail(code, out);
   }
   return IdentifyOpened(handle, flags, out);

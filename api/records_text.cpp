@@ -1,5 +1,7 @@
 // The tables' records as text and bytes, for hosts that list or dump them.
+#include "records/loaded_tables.h"
 #include "sig/disassemble.h"
+#include "sig/extended_table.h"
 #include "sig/notation.h"
 #include "sig/table.h"
 #include "zovfi.h"
@@ -7,7 +9,20 @@
 namespace {
 
 const FISigTableView* TableOf(unsigned table) {
-  return table == ZOVFI_TABLE_BUILTIN ? &FIBuiltinTable : nullptr;
+  switch (table) {
+    case ZOVFI_TABLE_BUILTIN:
+      return &FIBuiltinTable;
+    case ZOVFI_TABLE_EXTENDED_STRONG:
+      return &FIExtendedStrongTable();
+    case ZOVFI_TABLE_EXTENDED_WEAK:
+      return &FIExtendedWeakTable();
+    default:
+      break;
+  }
+  const std::span<const FISigTableView* const> loaded = FILoadedTables();
+  if (table >= ZOVFI_TABLE_LOADED && table - ZOVFI_TABLE_LOADED < loaded.size())
+    return loaded[table - ZOVFI_TABLE_LOADED];
+  return nullptr;
 }
 
 const FISigTableView* TableWith(unsigned table, size_t index) {
@@ -16,6 +31,11 @@ const FISigTableView* TableWith(unsigned table, size_t index) {
 }
 
 }  // namespace
+
+extern "C" const char* zovfi_table_name(unsigned table) {
+  const FISigTableView* view = TableOf(table);
+  return view != nullptr ? view->name.data() : nullptr;
+}
 
 extern "C" size_t zovfi_record_count(unsigned table) {
   const FISigTableView* view = TableOf(table);

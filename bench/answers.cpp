@@ -4,6 +4,7 @@
 // position the handle is left at, and zovfi_identify_path.
 //   zovfi_answers < LIST > ANSWERS
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 

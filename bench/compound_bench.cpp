@@ -61,18 +61,11 @@ std::vector<RawEntry> LongNames(std::vector<RawEntry> entries) {
   return entries;
 }
 
-std::vector<RawEntry> StoragesOfStreams(size_t n, size_t per) {
-  std::vector<RawEntry> e(1 + n * (per + 1));
-  e[0] = RawEntry{"Root Entry", kRawRoot, kRawNoEntry, kRawNoEntry, 1};
-  for (size_t s = 0; s < n; ++s) {
-    const uint32_t at = static_cast<uint32_t>(1 + s * (per + 1));
-    e[at] = RawEntry{"", kRawStorage, kRawNoEntry,
-                     s + 1 < n ? at + static_cast<uint32_t>(per + 1) : kRawNoEntry, at + 1};
-    for (size_t i = 1; i <= per; ++i)
-      e[at + i] = RawEntry{"", kRawStream, kRawNoEntry,
-                           i < per ? static_cast<uint32_t>(at + i + 1) : kRawNoEntry};
-  }
-  return e;
+// Near every limit at once: 16 121 entries, 837 810 pairs.
+std::vector<RawEntry> Mixed() {
+  std::vector<size_t> sizes(421, 35);
+  sizes[0] = 1000;
+  return StoragesOf(sizes);
 }
 
 void Shapes(int reps) {
@@ -86,10 +79,11 @@ void Shapes(int reps) {
   const Shape shapes[] = {
       {"largest storage (1448), a chain", LongNames(SiblingChain(1448)), 9},
       {"largest storage (1448), balanced", LongNames(BalancedTree(1448)), 9},
-      {"900 storages of 35 streams", LongNames(StoragesOfStreams(900, 35)), 9},
+      {"450 storages of 35 streams", LongNames(StoragesOfStreams(450, 35)), 9},
+      {"1000 in one storage, 420 of 35", LongNames(Mixed()), 9},
       {"128 nested storages", LongNames(NestedStorages(128)), 9},
       {"the largest FAT (16 MB)", LongNames(SiblingChain(3)), 9, kLargestFat},
-      {"900 x 35 and the largest FAT", LongNames(StoragesOfStreams(900, 35)), 9, kLargestFat},
+      {"the last and the largest FAT", LongNames(Mixed()), 9, kLargestFat},
       {"past: 1449 siblings", LongNames(SiblingChain(1449)), 9},
       {"past: 40000 siblings", LongNames(SiblingChain(40000)), 9},
       {"past: balanced tree of 100000", LongNames(BalancedTree(100000)), 12},

@@ -38,5 +38,8 @@ FormatId FICheckMpegTs(FIReader* reader);      // 2212: packet cadence
 FormatId FICheckApng(FIReader* reader);        // 2124: acTL before the first IDAT
 // Printer data (checks/printer_data.cpp)
 FormatId FICheckPjl(FIReader* reader);         // 2261: PCL XL or PCL behind PJL lines
+// OpenPGP (checks/openpgp.cpp)
+FormatId FICheckOpenPgp(FIReader* reader);     // 2279: the first packet's header and fields
 // Fonts (checks/fonts.cpp)
 FormatId FICheckSfnt(FIReader* reader);        // 2263: sfnt table directory
+FormatId FICheckDfont(FIReader* reader);       // 2275: resource map with font resources

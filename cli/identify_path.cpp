@@ -62,19 +62,24 @@ void Run(IOHandle* handle, const Options& o, PathResult& r) {
     r.charset = GuessCharset(handle);
 }
 
-// No bytes are "empty" with the extended answers, whatever the catalogue
-// holds: where the library gives no answer of its own for them, this one
-// stands. The MIME types are file(1)'s: an empty file is an inode's kind, an
-// empty stream its data's.
+// No bytes are "empty" with the extended answers. Where the library answers
+// so, its answer stands, and the MIME type of plain output is file(1)'s: an
+// empty file is an inode's kind, an empty stream its data's. Where it gives
+// no answer of its own for them (a catalogue without the entry), the tool
+// names them.
 constexpr const char* kEmptyFileMime = "inode/x-empty";
 constexpr const char* kEmptyStreamMime = "application/x-empty";
+constexpr const char* kEmptyLabel = "empty";
 
 void NameEmpty(const Options& o, const char* mime, PathResult& r) {
-  const bool empty_answer = r.result.label != nullptr && std::strcmp(r.result.label, "empty") == 0;
-  if (o.builtin_only || (r.result.id != FIID_UNKNOWN && r.result.id != FIID_TEXT && !empty_answer)) return;
-  r.kind = PathResult::Special;
-  r.name = "empty";
-  r.mime = mime;
+  if (o.builtin_only || r.kind != PathResult::Identified) return;
+  if (r.result.label != nullptr && std::strcmp(r.result.label, kEmptyLabel) == 0) {
+    r.plain_mime = mime;
+  } else if (r.result.id == FIID_UNKNOWN || r.result.id == FIID_TEXT) {
+    r.kind = PathResult::Special;
+    r.name = "empty";
+    r.mime = mime;
+  }
 }
 
 void Fail(PathResult& r, int error, const char* message = nullptr) {

@@ -21,6 +21,7 @@ struct PathResult {
   std::vector<zovfi_result> candidates;  // -k and --all: every answer of the walk
   std::string name, mime;                // Special
   std::string charset;                   // the text's charset when the library gives none
+  std::string plain_mime;                // in plain output, file(1)'s MIME type for the answer
   int64_t size = -1;                     // bytes, when known
   int error = 0;                         // errno
   std::string detail;                    // the error's text

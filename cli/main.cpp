@@ -109,7 +109,11 @@ class Pipeline {
     // A descriptor table of its own: the files a worker opens and closes are
     // its alone, and workers opening files side by side then do not wait on
     // one table's lock. Where the system refuses, the shared table serves.
+    // ThreadSanitizer knows one table per process, and would take the same
+    // number in two tables for one descriptor shared.
+#if !defined(__SANITIZE_THREAD__)
     unshare(CLONE_FILES);
+#endif
     std::vector<Job> jobs;
     std::vector<std::pair<size_t, Printed>> done;
     for (;;) {
@@ -173,8 +177,13 @@ class Pipeline {
   bool done_ = false;
 };
 
+// The catalogue in ID order, whatever order its blocks enumerate in.
 int ListFormats() {
-  for (const UTFormatInfo* f = UTNextFormat(nullptr); f != nullptr; f = UTNextFormat(f))
+  std::vector<const UTFormatInfo*> formats;
+  for (const UTFormatInfo* f = UTNextFormat(nullptr); f != nullptr; f = UTNextFormat(f)) formats.push_back(f);
+  std::sort(formats.begin(), formats.end(),
+            [](const UTFormatInfo* a, const UTFormatInfo* b) { return a->id < b->id; });
+  for (const UTFormatInfo* f : formats)
     std::printf("%u\t%s\t%s\t%s\n", f->id, f->label != nullptr ? f->label : "-", f->name, f->mime);
   return kExitOk;
 }
@@ -182,6 +191,8 @@ int ListFormats() {
 int PrintVersion() {
   std::printf("zovfi %s\n", kVersion);
   std::printf("built-in table: %zu records\n", zovfi_record_count(ZOVFI_TABLE_BUILTIN));
+  std::printf("extended table: %zu strong and %zu weak records\n",
+              zovfi_record_count(ZOVFI_TABLE_EXTENDED_STRONG), zovfi_record_count(ZOVFI_TABLE_EXTENDED_WEAK));
   size_t formats = 0;
   for (const UTFormatInfo* f = UTNextFormat(nullptr); f != nullptr; f = UTNextFormat(f)) ++formats;
   std::printf("format catalogue: %zu formats\n", formats);
@@ -228,6 +239,8 @@ int Run(const Options& options) {
       return DumpTable(stdout);
     case Mode::ListRecords:
       return ListRecords(stdout);
+    case Mode::DumpRecords:
+      return DumpRecords(stdout);
     default:
       return Identify(options);
   }
@@ -242,6 +255,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zovfi: %s\nTry 'zovfi --help' for more information.\n", error.c_str());
     return kExitUsage;
   }
+  if (!LoadRecordsFiles(options.records)) return kExitUsage;
   const int status = Run(options);
   FlushOrDie();
   return status;

@@ -40,6 +40,8 @@ const char* const kUsage =
     "      --explain, --all    tell what answered; every candidate\n"
     "      --list              every format: ID, label, name, MIME type\n"
     "      --list-records, --dump-table   the built-in records as text, as bytes\n"
+    "      --records FILE      load the records of FILE (repeatable); they come first\n"
+    "      --dump-records      every record in force, in the notation --records reads\n"
     "      --progress          a progress line on a terminal, also with --json\n"
     "  -v, --version           version and tables\n"
     "      --help              this help; more in zovfi(1)\n"
@@ -97,6 +99,8 @@ constexpr Spec kSpecs[] = {
     {0, "list", false},
     {0, "list-records", false},
     {0, "dump-table", false},
+    {0, "records", true},
+    {0, "dump-records", false},
     {0, "progress", false},
     {'v', "version", false},
     {0, "help", false},
@@ -159,6 +163,8 @@ bool Apply(Options& o, std::string_view name, const std::string& value, std::str
   else if (name == "list") o.mode = Mode::List;
   else if (name == "list-records") o.mode = Mode::ListRecords;
   else if (name == "dump-table") o.mode = Mode::DumpTable;
+  else if (name == "records") o.records.push_back(value);
+  else if (name == "dump-records") o.mode = Mode::DumpRecords;
   else if (name == "progress") o.progress = true;
   else if (name == "version") o.mode = Mode::Version;
   else if (name == "help") o.mode = Mode::Help;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class Mode { Identify, List, Explain, All, DumpTable, ListRecords, Version, Help };
+enum class Mode { Identify, List, Explain, All, DumpTable, ListRecords, DumpRecords, Version, Help };
 enum class Format { Plain, Json };
 // What --mime and its relatives print in place of the name.
 enum class MimeOutput { None, Type, TypeAndCharset, Charset };
@@ -33,6 +33,7 @@ struct Options {
   unsigned jobs = 0;            // 0: the number of cores
   std::string files_from;       // empty: none; "-": standard input
   bool files_from_null = false; // the list is NUL-separated
+  std::vector<std::string> records;  // --records: records files to load, in order
   std::vector<std::string> paths;
 };
 

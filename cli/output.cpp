@@ -103,11 +103,12 @@ std::string Describe(const Options& o, const PathResult& r) {
     return out + (e != nullptr && *e != 0 ? e : kNoExtension);
   }
   const std::string charset = CharsetOf(r);
+  const std::string mime = !r.plain_mime.empty() ? r.plain_mime : MimeOf(a.inner != 0 ? inner : a);
   switch (o.mime) {
     case MimeOutput::Type:
-      return out + MimeOf(a.inner != 0 ? inner : a);
+      return out + mime;
     case MimeOutput::TypeAndCharset:
-      out += MimeOf(a.inner != 0 ? inner : a);
+      out += mime;
       return charset.empty() ? out : out + "; charset=" + charset;
     case MimeOutput::Charset:
       return out + (charset.empty() ? "binary" : charset);

@@ -2,6 +2,14 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 int ListRecords(FILE* out);
 int DumpTable(FILE* out);
+// --dump-records: every table in force (built-in, extended, loaded) in the
+// notation of records files, so that a user can start from them.
+int DumpRecords(FILE* out);
+// Loads the records files of --records, in order; on a fault, says where on
+// standard error and answers false.
+bool LoadRecordsFiles(const std::vector<std::string>& paths);

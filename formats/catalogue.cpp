@@ -47,8 +47,10 @@ std::string_view Canonical(std::string_view type) {
 
 std::span<const FIFormatBlock* const> FIFormatBlocks() { return kBlocks; }
 
-extern "C" const UTFormatInfo* UTFindFormat(uint16_t id) {
-  for (const FIFormatBlock* block : kBlocks) {
+namespace {
+
+const UTFormatInfo* FindIn(std::span<const FIFormatBlock* const> blocks, uint16_t id) {
+  for (const FIFormatBlock* block : blocks) {
     const UTFormatInfo* end = block->rows + block->count;
     const UTFormatInfo* it = std::lower_bound(
         block->rows, end, id, [](const UTFormatInfo& f, uint16_t key) { return f.id < key; });
@@ -57,17 +59,38 @@ extern "C" const UTFormatInfo* UTFindFormat(uint16_t id) {
   return nullptr;
 }
 
+// Calls visit(row) for every row, the compiled blocks first, then the loaded
+// ones; stops when visit answers true and answers that row.
+template <class Visit>
+const UTFormatInfo* EachRow(Visit visit) {
+  for (std::span<const FIFormatBlock* const> blocks : {FIFormatBlocks(), FILoadedFormatBlocks()})
+    for (const FIFormatBlock* block : blocks)
+      for (size_t i = 0; i < block->count; ++i)
+        if (visit(block->rows[i])) return &block->rows[i];
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" const UTFormatInfo* UTFindFormat(uint16_t id) {
+  if (const UTFormatInfo* f = FindIn(kBlocks, id)) return f;
+  return FindIn(FILoadedFormatBlocks(), id);
+}
+
 extern "C" const UTFormatInfo* UTNextFormat(const UTFormatInfo* after) {
   // The blocks' ranges interleave (the built-in fallbacks lie above the
-  // extended IDs): the next entry is the lowest ID above after's.
+  // extended IDs, loaded IDs above both): the next entry is the lowest ID
+  // above after's.
   const UTFormatInfo* next = nullptr;
-  for (const FIFormatBlock* block : kBlocks) {
-    const UTFormatInfo* end = block->rows + block->count;
-    const UTFormatInfo* it =
-        after == nullptr ? block->rows
-                         : std::upper_bound(block->rows, end, after->id,
-                                            [](uint16_t key, const UTFormatInfo& f) { return key < f.id; });
-    if (it != end && (next == nullptr || it->id < next->id)) next = it;
+  for (std::span<const FIFormatBlock* const> blocks : {FIFormatBlocks(), FILoadedFormatBlocks()}) {
+    for (const FIFormatBlock* block : blocks) {
+      const UTFormatInfo* end = block->rows + block->count;
+      const UTFormatInfo* it =
+          after == nullptr ? block->rows
+                           : std::upper_bound(block->rows, end, after->id,
+                                              [](uint16_t key, const UTFormatInfo& f) { return key < f.id; });
+      if (it != end && (next == nullptr || it->id < next->id)) next = it;
+    }
   }
   return next;
 }
@@ -79,18 +102,10 @@ extern "C" const UTFormatInfo* UTFindFormatByMime(const char* mime) {
   const std::string_view canonical = Canonical(type);
   // Every entry without a type of its own says application/octet-stream.
   if (canonical == "application/octet-stream") return UTFindFormat(kFmtUnknown);
-  for (const FIFormatBlock* block : kBlocks)
-    for (size_t i = 0; i < block->count; ++i)
-      if (canonical == block->rows[i].mime) return &block->rows[i];
-  return nullptr;
+  return EachRow([&](const UTFormatInfo& f) { return f.mime != nullptr && canonical == f.mime; });
 }
 
 extern "C" const UTFormatInfo* UTFindFormatByLabel(const char* label) {
   if (label == nullptr) return nullptr;
-  for (const FIFormatBlock* block : kBlocks)
-    for (size_t i = 0; i < block->count; ++i) {
-      const UTFormatInfo& f = block->rows[i];
-      if (f.label != nullptr && std::strcmp(f.label, label) == 0) return &f;
-    }
-  return nullptr;
+  return EachRow([&](const UTFormatInfo& f) { return f.label != nullptr && std::strcmp(f.label, label) == 0; });
 }

@@ -27,6 +27,13 @@ extern const FIFormatBlock FIContainerFormats;
 // Every block, in ID order.
 std::span<const FIFormatBlock* const> FIFormatBlocks();
 
+// The blocks that records files loaded at run time add (IDs 6000..9999), in
+// load order (formats/loaded_formats.cpp). Each is added whole, sorted by ID,
+// and stays unchanged for the life of the process; false when no more blocks
+// can be added.
+extern "C" ZOVUT_API bool UTAddLoadedFormats(const FIFormatBlock* block);
+std::span<const FIFormatBlock* const> FILoadedFormatBlocks();
+
 template <size_t N>
 constexpr bool FISortedAndUnique(const UTFormatInfo (&rows)[N]) {
   for (size_t i = 1; i < N; ++i)

@@ -60,6 +60,7 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_LINUX_KERNEL_ARM64, "Linux kernel image, ARM64", kOctet, "", "linux-arm64-image", nullptr},
     {FIID_AR_ARCHIVE, "ar archive (static library)", "application/x-archive", "a/ar/lib", "ar", nullptr},
     {FIID_DEBIAN_PACKAGE, "Debian binary package", "application/vnd.debian.binary-package", "deb/udeb", "deb", nullptr},
+    {FIID_LINUX_KERNEL_ARM, "Linux kernel image, ARM zImage", kOctet, "", "linux-arm-zimage", nullptr},
     // Archives, compression and filesystems.
     {FIID_SEVEN_ZIP, "7-Zip archive", "application/x-7z-compressed", "7z", "7z", "fmt/484"},
     {FIID_XZ, "xz compressed data", "application/x-xz", "xz", "xz", nullptr},
@@ -152,6 +153,7 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_IT, "Impulse Tracker module", "audio/x-it", "it", "it", nullptr},
     {FIID_ADX, "CRI ADX audio", "audio/x-adx", "adx", "adx", nullptr},
     {FIID_VOC, "Creative Voice audio", "audio/x-voc", "voc", "voc", nullptr},
+    {FIID_XMF, "Extensible Music Format (XMF)", "audio/mobile-xmf", "xmf/mxmf", "xmf", nullptr},
     // Video and containers.
     {FIID_MP4, "MPEG-4 (ISO base media)", "video/mp4", "mp4/m4v", "mp4", "fmt/199"},
     {FIID_M4A, "MPEG-4 audio", "audio/mp4", "m4a/m4b", "m4a", nullptr},
@@ -206,9 +208,11 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_BDF, "BDF font", "application/x-font-bdf", "bdf", "bdf", nullptr},
     {FIID_PFB, "PostScript Type 1 font (binary)", "application/x-font-type1", "pfb", "pfb", nullptr},
     {FIID_PFA, "PostScript Type 1 font (ASCII)", "application/x-font-type1", "pfa/gsf", "pfa", nullptr},
+    {FIID_DFONT, "Mac data-fork font", kOctet, "dfont", "dfont", nullptr},
     {FIID_XCURSOR, "X11 cursor", "image/x-xcursor", "", "xcursor", nullptr},
     {FIID_PCAP, "pcap capture", "application/vnd.tcpdump.pcap", "pcap/cap", "pcap", nullptr},
     {FIID_PCAPNG, "pcapng capture", kOctet, "pcapng", "pcapng", nullptr},
+    {FIID_OPENPGP, "OpenPGP binary data", "application/pgp-encrypted", "gpg/pgp/sig", "openpgp", nullptr},
     {FIID_X509_DER, "X.509 certificate (DER)", "application/pkix-cert", "der/cer/crt", "x509-der", nullptr},
     {FIID_GIT_PACK, "Git pack", "application/x-git", "pack", "git-pack", nullptr},
     {FIID_GIT_PACK_INDEX, "Git pack index", kOctet, "idx", "git-pack-index", nullptr},

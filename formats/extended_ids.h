@@ -49,6 +49,7 @@ inline constexpr FormatId FIID_LINUX_KERNEL_X86 = 2039;
 inline constexpr FormatId FIID_LINUX_KERNEL_ARM64 = 2040;
 inline constexpr FormatId FIID_AR_ARCHIVE = 2041;
 inline constexpr FormatId FIID_DEBIAN_PACKAGE = 2042;
+inline constexpr FormatId FIID_LINUX_KERNEL_ARM = 2043;
 // Archives, compression and filesystems.
 inline constexpr FormatId FIID_SEVEN_ZIP = 2050;
 inline constexpr FormatId FIID_XZ = 2051;
@@ -141,6 +142,7 @@ inline constexpr FormatId FIID_XM = 2177;
 inline constexpr FormatId FIID_IT = 2178;
 inline constexpr FormatId FIID_ADX = 2179;
 inline constexpr FormatId FIID_VOC = 2180;
+inline constexpr FormatId FIID_XMF = 2181;
 // Video and containers.
 inline constexpr FormatId FIID_MP4 = 2200;
 inline constexpr FormatId FIID_M4A = 2201;
@@ -195,9 +197,11 @@ inline constexpr FormatId FIID_PSF2 = 2271;
 inline constexpr FormatId FIID_BDF = 2272;
 inline constexpr FormatId FIID_PFB = 2273;
 inline constexpr FormatId FIID_PFA = 2274;
+inline constexpr FormatId FIID_DFONT = 2275;
 inline constexpr FormatId FIID_XCURSOR = 2276;
 inline constexpr FormatId FIID_PCAP = 2277;
 inline constexpr FormatId FIID_PCAPNG = 2278;
+inline constexpr FormatId FIID_OPENPGP = 2279;
 inline constexpr FormatId FIID_X509_DER = 2280;
 inline constexpr FormatId FIID_GIT_PACK = 2281;
 inline constexpr FormatId FIID_GIT_PACK_INDEX = 2282;

@@ -10,6 +10,7 @@
 // reader usable.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "fuzz/fuzz_inputs.h"
 #include "sig/registry.h"
@@ -40,7 +41,11 @@ FormatId RunOnce(FICheckFn check, IOHandle* handle, uint8_t start, const uint8_t
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const FICheckFn check = FICheckRegistry[data[0] % FICheckRegistrySize].check;
+  // The built-in checks, then the extended table's.
+  constexpr size_t kChecks = FICheckRegistrySize + std::size(FIExtendedCheckRegistry);
+  const size_t pick = data[0] % kChecks;
+  const FICheckFn check = pick < FICheckRegistrySize ? FICheckRegistry[pick].check
+                                                     : FIExtendedCheckRegistry[pick - FICheckRegistrySize].check;
   const uint8_t control = data[1];
   const uint8_t start = control % 16;
   data += 2;

@@ -3,6 +3,7 @@
 // through the refiner, which identifies what it decompressed.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "formats/container_ids.h"
@@ -11,9 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  constexpr FICodec kCodecs[] = {FICodec::kGzip, FICodec::kBzip2, FICodec::kXz,
-                                 FICodec::kZstd, FICodec::kLz4,   FICodec::kCompress};
-  const FICodec codec = kCodecs[data[0] % 6];
+  constexpr FICodec kCodecs[] = {FICodec::kGzip, FICodec::kBzip2, FICodec::kXz,       FICodec::kZstd,
+                                 FICodec::kLz4,  FICodec::kCompress, FICodec::kLzmaAlone};
+  const FICodec codec = kCodecs[data[0] % std::size(kCodecs)];
   MemoryInput in(data + 1, size - 1, "input.gz");
   if (in.handle == nullptr) return 0;
   std::vector<uint8_t> out;

@@ -123,9 +123,25 @@ ZOVFI_API int zovfi_identify_fd(int fd, unsigned flags, zovfi_result* out);
  * static text, safe on any thread. */
 ZOVFI_API const char* zovfi_strerror(int code);
 
+/* Loads a records file: signature records in the notation of the built-in
+ * table, with the name, MIME type, label and extensions of each ID they answer
+ * (IDs 6000..9999; see the README for the format). Loaded records run, with
+ * FIFLAG_EXTENDED, before the extended table, and stay loaded for the life of
+ * the process. A file with any fault is refused whole, nothing of it loaded,
+ * and error (error_size bytes, NUL-terminated) receives "FILE:LINE:COLUMN:
+ * reason". Answers 0, -EINVAL for a malformed file, or a negative errno value
+ * when the file cannot be read. Safe on any thread; loads are serialized. */
+ZOVFI_API int zovfi_load_records(const char* path, char* error, size_t error_size);
+
 /* The records of a table as text, in the notation users load (for listings
  * and dumps). Tables: */
 #define ZOVFI_TABLE_BUILTIN 0u
+#define ZOVFI_TABLE_EXTENDED_STRONG 1u /* with FIFLAG_EXTENDED, before the built-in heuristics */
+#define ZOVFI_TABLE_EXTENDED_WEAK 2u   /* with FIFLAG_EXTENDED, before the text test */
+#define ZOVFI_TABLE_LOADED 16u         /* + k: the records file loaded k-th (from 0) */
+/* The table's name ("builtin", "extended", a loaded file's), or null for a
+ * table that is not there. */
+ZOVFI_API const char* zovfi_table_name(unsigned table);
 /* How many records the table holds; 0 for a table that is not there. */
 ZOVFI_API size_t zovfi_record_count(unsigned table);
 /* Writes the notation of record index (0-based, in table order) into buf

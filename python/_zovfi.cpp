@@ -65,6 +65,21 @@ Answer IdentifyFd(int fd, unsigned flags) {
   return Reply(status, r);
 }
 
+#ifdef ZOVFI_HAVE_LOAD_RECORDS
+// (status, message): the loader's answer and, when it refused the file, where
+// and why.
+std::tuple<int, std::string> LoadRecords(const py::bytes& path) {
+  const std::string p = path;
+  char error[512] = "";
+  int status;
+  {
+    py::gil_scoped_release unlocked;
+    status = zovfi_load_records(p.c_str(), error, sizeof error);
+  }
+  return {status, error};
+}
+#endif
+
 py::tuple Describe(unsigned id) {
   zovfi_result r;
   zovfi_describe(static_cast<FormatId>(id), &r);
@@ -89,6 +104,9 @@ PYBIND11_MODULE(_zovfi, m) {
   m.def("identify_fd", &IdentifyFd, py::arg("fd"), py::arg("flags"));
   m.def("describe", &Describe, py::arg("id"));
   m.def("formats", &Formats);
+#ifdef ZOVFI_HAVE_LOAD_RECORDS
+  m.def("load_records", &LoadRecords, py::arg("path"));
+#endif
   m.def("strerror", [](int code) { return std::string(zovfi_strerror(code)); });
   m.attr("FLAG_TEXT") = FIFLAG_EXTTEXT;
   m.attr("FLAG_EXTENDED") = FIFLAG_EXTENDED;

@@ -38,11 +38,9 @@ uint32_t FIReaderTell(const FIReader* r) {
          r->overrun;
 }
 
-bool FIReaderView(FIReader* r, uint32_t offset, IOView* view) {
-  if (r->views_refused) return false;
+bool FIReaderViewChecked(FIReader* r, uint32_t offset, IOView* view) {
   IOHandle* h = r->handle;
-  IOView shown{offset, nullptr, 0};
-  if (h->getinfo(h, IOINFO_VIEW, &shown) != 0) return false;
+  const IOView shown = *view;
   if (shown.length > 0 && !r->view_limit_known) {
     uint32_t at = 0, end = 0;
     const bool sized = h->tell(h, &at) == 0 && h->seek(h, IOSEEK_END, 0) == 0 && h->tell(h, &end) == 0;

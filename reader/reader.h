@@ -73,7 +73,19 @@ FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc);
 // answer false, so that the handle is read instead. The data's size is asked
 // of the handle (seek to the end, tell, seek back) at the first view that
 // shows bytes.
-bool FIReaderView(FIReader* reader, uint32_t offset, IOView* view);
+bool FIReaderViewChecked(FIReader* reader, uint32_t offset, IOView* view);
+inline bool FIReaderView(FIReader* r, uint32_t offset, IOView* view) {
+  if (r->views_refused) return false;
+  *view = IOView{offset, nullptr, 0};
+  if (r->handle->getinfo(r->handle, IOINFO_VIEW, view) != 0) return false;
+  // The common answers settled here; the first that shows bytes, and any
+  // that looks wrong, are checked in full.
+  if (view->length == 0) return true;
+  if (r->view_limit_known && view->data != nullptr && offset <= r->view_limit &&
+      view->length <= r->view_limit - offset && (offset == 0) == (view->data == r->view_start))
+    return true;
+  return FIReaderViewChecked(r, offset, view);
+}
 
 // True when the window holds the byte at target.
 inline bool FIReaderHolds(const FIReader* r, uint32_t target) {

@@ -1,11 +1,12 @@
-// Compressed files: zlib, libbz2, liblzma, libzstd and liblz4 decode the
-// stream, and libarchive's compress filter the .Z files, in chunks read from
-// the handle; decoding stops at kFIMaxInflatedBytes of output or
+// Compressed files: zlib, libbz2, liblzma (xz and LZMA alone), libzstd and
+// liblz4 (frames; the legacy format has no streaming decoder there) decode
+// the stream, and libarchive's compress filter the .Z files, in chunks read
+// from the handle; decoding stops at kFIMaxInflatedBytes of output or
 // kFIMaxCompressedBytes of input. The data is identified through the one-call
 // function over a memory handle, without FIFLAG_UNCOMPRESS so that nothing
 // nests. The answer stays the compressed format with the data's ID as inner,
 // except for formats whose usual file is compressed (SVGZ, Gnumeric), which
-// answer what they are.
+// answer what they are, with no inner answer.
 #include "refine/decompress.h"
 
 #include <archive.h>
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "formats/container_ids.h"
+#include "formats/extended_ids.h"
 #include "refine/prefix.h"
 #include "zovut.h"
 
@@ -106,9 +108,11 @@ bool InflateBzip2(Input& in, std::vector<uint8_t>* out) {
   return ok;
 }
 
-bool InflateXz(Input& in, std::vector<uint8_t>* out) {
+bool InflateLzma(Input& in, std::vector<uint8_t>* out, bool alone) {
   lzma_stream x = LZMA_STREAM_INIT;
-  if (lzma_stream_decoder(&x, kXzMemoryLimit, LZMA_CONCATENATED) != LZMA_OK) return false;
+  const lzma_ret init = alone ? lzma_alone_decoder(&x, kXzMemoryLimit)
+                              : lzma_stream_decoder(&x, kXzMemoryLimit, LZMA_CONCATENATED);
+  if (init != LZMA_OK) return false;
   bool ok = true;
   lzma_action action = LZMA_RUN;
   while (Room(*out) > 0) {
@@ -225,8 +229,9 @@ void InnerName(IOHandle* handle, char name[256]) {
   static constexpr struct {
     const char* tail;
     const char* replacement;
-  } kTails[] = {{".tgz", ".tar"}, {".taz", ".tar"}, {".svgz", ".svg"}, {".gz", ""}, {".Z", ""},
-                {".bz2", ""},     {".xz", ""},      {".zst", ""},      {".lz4", ""}};
+  } kTails[] = {{".tgz", ".tar"}, {".taz", ".tar"}, {".tbz2", ".tar"}, {".txz", ".tar"}, {".svgz", ".svg"},
+                {".gz", ""},      {".Z", ""},       {".bz2", ""},       {".xz", ""},       {".lzma", ""},
+                {".zst", ""},     {".lz4", ""}};
   for (const auto& t : kTails) {
     const size_t len = std::strlen(t.tail);
     if (n.size() > len && n.compare(n.size() - len, len, t.tail) == 0) {
@@ -238,9 +243,23 @@ void InnerName(IOHandle* handle, char name[256]) {
   name[255] = 0;
 }
 
+struct Compressed {
+  FormatId id;
+  FICodec codec;
+};
+
+constexpr Compressed kCompressed[] = {
+    {fiid::kGzip, FICodec::kGzip},       {fiid::kCompress, FICodec::kCompress}, {FIID_BZIP2, FICodec::kBzip2},
+    {FIID_XZ, FICodec::kXz},             {FIID_LZMA_ALONE, FICodec::kLzmaAlone}, {FIID_ZSTD, FICodec::kZstd},
+    {FIID_LZ4_FRAME, FICodec::kLz4},
+};
+
 bool CodecOf(FormatId first, FICodec* codec) {
-  if (first == fiid::kGzip) return *codec = FICodec::kGzip, true;
-  if (first == fiid::kCompress) return *codec = FICodec::kCompress, true;
+  for (const Compressed& c : kCompressed) {
+    if (c.id != first) continue;
+    *codec = c.codec;
+    return true;
+  }
   return false;
 }
 
@@ -260,7 +279,8 @@ bool FIInflate(IOHandle* handle, FICodec codec, std::vector<uint8_t>* out, FIInf
       ok = InflateBzip2(*in, out);
       break;
     case FICodec::kXz:
-      ok = InflateXz(*in, out);
+    case FICodec::kLzmaAlone:
+      ok = InflateLzma(*in, out, codec == FICodec::kLzmaAlone);
       break;
     case FICodec::kZstd:
       ok = InflateZstd(*in, out);
@@ -293,7 +313,8 @@ FIRefined FIRefineDecompress(const FIRefineInput& input) {
   zovfi_identify_handle(inner, input.flags & ~FIFLAG_UNCOMPRESS, &result);
   inner->close(inner);
   if (result.id == 0 || result.id == FIID_UNKNOWN) return {};
-  if (codec == FICodec::kGzip && result.id == fiid::kSvg) return {fiid::kSvgz, result.id, "refine:uncompress"};
-  if (result.id == fiid::kGnumeric) return {fiid::kGnumeric, result.id, "refine:uncompress"};
+  // A format of its own names the whole file; there is no inner answer to add.
+  if (codec == FICodec::kGzip && result.id == fiid::kSvg) return {fiid::kSvgz, 0, "refine:uncompress"};
+  if (result.id == fiid::kGnumeric) return {fiid::kGnumeric, 0, "refine:uncompress"};
   return {input.first, result.id, "refine:uncompress"};
 }

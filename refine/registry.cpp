@@ -4,8 +4,11 @@
 #include <iterator>
 
 #include "formats/container_ids.h"
+#include "formats/extended_ids.h"
+#include "formats/ids.h"
 #include "refine/compound_kind.h"
 #include "refine/decompress.h"
+#include "refine/family_member.h"
 #include "refine/text_kind.h"
 #include "refine/xml_vocabulary.h"
 #include "refine/zip_package.h"
@@ -21,8 +24,16 @@ constexpr FIRefinerEntry kRefiners[] = {
     {fiid::kPostScript, FIRefinePostScript},
     {FIID_UNKNOWN, FIRefineCompoundKind},
     {FIID_UNKNOWN, FIRefineUnicodeText},
+    {kFmtMz, FIRefineFamilyMember},
+    {kFmtPng, FIRefineFamilyMember},
+    {kFmtPsd, FIRefineFamilyMember},
     {fiid::kGzip, FIRefineDecompress},
     {fiid::kCompress, FIRefineDecompress},
+    {FIID_BZIP2, FIRefineDecompress},
+    {FIID_XZ, FIRefineDecompress},
+    {FIID_LZMA_ALONE, FIRefineDecompress},
+    {FIID_ZSTD, FIRefineDecompress},
+    {FIID_LZ4_FRAME, FIRefineDecompress},
 };
 
 }  // namespace

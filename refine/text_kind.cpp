@@ -6,6 +6,7 @@
 #include "refine/text_kind.h"
 
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -23,22 +24,43 @@ using std::string_view;
 constexpr size_t kMinDelimitedLines = 4;  // lines a CSV/TSV verdict needs
 constexpr size_t kMaxLines = 200;         // lines the line-based tests look at
 
-// The prefix, and its lines as the line-based tests see them: found once, on
-// first use, as a dozen tests walk them.
-class Text {
- public:
-  Text(string_view all, bool whole) : all(all), whole(whole) {}
+struct Text {
+  string_view all;
+  bool whole;
+  // The lines of the prefix, split once; a last line cut by the prefix is
+  // left out.
+  std::array<string_view, kMaxLines> lines;
+  size_t line_count = 0;
+  std::array<uint64_t, 4> initials{};  // bit c: some line starts with byte c
 
-  const string_view all;
-  const bool whole;
+  Text(string_view bytes, bool is_whole) : all(bytes), whole(is_whole) {
+    size_t at = 0;
+    while (at < all.size() && line_count < kMaxLines) {
+      const size_t nl = all.find('\n', at);
+      if (nl == string_view::npos && !whole) break;
+      const size_t stop = nl == string_view::npos ? all.size() : nl;
+      string_view line = all.substr(at, stop - at);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines[line_count++] = line;
+      if (!line.empty()) {
+        const uint8_t c = static_cast<uint8_t>(line[0]);
+        initials[c >> 6] |= uint64_t{1} << (c & 63);
+      }
+      if (nl == string_view::npos) break;
+      at = nl + 1;
+    }
+  }
 
-  // The lines of the prefix, up to kMaxLines; a last line cut by the prefix
-  // is left out. fn answers whether to go on.
   template <typename Fn>
   void EachLine(Fn fn) const {
-    FindLines();
-    for (size_t i = 0; i < line_count_; ++i)
-      if (!fn(lines_[i])) return;
+    for (size_t i = 0; i < line_count; ++i)
+      if (!fn(lines[i])) return;
+  }
+  // Whether some line starts with c: a test whose markers all open a line
+  // with characters that no line opens with is settled without the lines.
+  bool SomeLineStartsWith(char c) const {
+    const uint8_t u = static_cast<uint8_t>(c);
+    return (initials[u >> 6] >> (u & 63)) & 1;
   }
   string_view FirstLine() const {
     const size_t nl = all.find('\n');
@@ -54,54 +76,9 @@ class Text {
     });
     return found;
   }
-  // Bit k set: some line starts with starts[k] (at most 32 of them); one
-  // walk over the lines for all.
-  uint32_t LinesStarting(std::span<const string_view> starts) const {
-    uint32_t found = 0;
-    const uint32_t every = starts.size() >= 32 ? ~0u : (1u << starts.size()) - 1;
-    EachLine([&](string_view line) {
-      for (size_t k = 0; k < starts.size() && k < 32; ++k)
-        if (line.starts_with(starts[k])) found |= 1u << k;
-      return found != every;
-    });
-    return found;
-  }
-  // Whether some line the tests see starts with c: a test whose markers all
-  // open a line with characters none of the lines open with is settled.
-  bool SomeLineStartsWith(char c) const {
-    FindLines();
-    const uint8_t u = static_cast<uint8_t>(c);
-    return (initials_[u >> 6] >> (u & 63)) & 1;
-  }
   bool Contains(string_view s) const {
     return s.empty() || memmem(all.data(), all.size(), s.data(), s.size()) != nullptr;
   }
-
- private:
-  void FindLines() const {
-    if (lines_found_) return;
-    lines_found_ = true;
-    size_t at = 0;
-    while (at < all.size() && line_count_ < kMaxLines) {
-      const size_t nl = all.find('\n', at);
-      if (nl == string_view::npos && !whole) return;
-      const size_t stop = nl == string_view::npos ? all.size() : nl;
-      string_view line = all.substr(at, stop - at);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      lines_[line_count_++] = line;
-      if (!line.empty()) {
-        const uint8_t c = static_cast<uint8_t>(line[0]);
-        initials_[c >> 6] |= uint64_t{1} << (c & 63);
-      }
-      if (nl == string_view::npos) return;
-      at = nl + 1;
-    }
-  }
-
-  mutable std::array<string_view, kMaxLines> lines_;
-  mutable size_t line_count_ = 0;
-  mutable std::array<uint64_t, 4> initials_{};  // bit c: some line starts with byte c
-  mutable bool lines_found_ = false;
 };
 
 string_view Word(string_view s, size_t* at) {
@@ -170,7 +147,6 @@ FormatId Json(const Text& t) {
 }
 
 FormatId Pem(const Text& t) {
-  if (!t.SomeLineStartsWith('-')) return 0;
   struct Label {
     string_view line;
     FormatId id;
@@ -190,6 +166,7 @@ FormatId Pem(const Text& t) {
       {"-----BEGIN PUBLIC KEY-----", fiid::kPemPublicKey},
       {"-----BEGIN RSA PUBLIC KEY-----", fiid::kPemPublicKey},
   };
+  if (!t.SomeLineStartsWith('-')) return 0;
   FormatId id = 0;
   t.EachLine([&](string_view line) {
     if (!line.starts_with("-----BEGIN ")) return true;
@@ -252,7 +229,7 @@ FormatId Mail(const Text& t) {
 
 FormatId Encoded(const Text& t) {
   if (t.FirstLine().starts_with("=ybegin ")) return fiid::kYenc;
-  if (!t.SomeLineStartsWith('=') && !t.SomeLineStartsWith('b')) return 0;
+  if (!t.SomeLineStartsWith('=') && !t.SomeLineStartsWith('b')) return 0;  // no =ybegin or begin line
   FormatId id = 0;
   bool begun = false;
   t.EachLine([&](string_view line) {
@@ -273,7 +250,7 @@ FormatId Encoded(const Text& t) {
 }
 
 FormatId Diff(const Text& t) {
-  if (!t.SomeLineStartsWith('+')) return 0;  // a "+++ " line
+  if (!t.SomeLineStartsWith('+')) return 0;  // no "+++ " line
   bool minus = false, found = false;
   t.EachLine([&](string_view line) {
     if (minus && line.starts_with("+++ ")) {
@@ -321,7 +298,7 @@ FormatId TeX(const Text& t) {
 }
 
 FormatId Troff(const Text& t) {
-  if (!t.SomeLineStartsWith('.')) return 0;  // requests open with a dot
+  if (!t.SomeLineStartsWith('.')) return 0;  // requests and titles open with a dot
   size_t requests = 0, lines = 0;
   bool title = false;
   t.EachLine([&](string_view line) {
@@ -338,47 +315,48 @@ FormatId Troff(const Text& t) {
   return 0;
 }
 
-// A simple assignment or a conditional one: " := " or " ?= ".
-bool HasAssignment(string_view line) {
-  for (size_t at = line.find('='); at != string_view::npos; at = line.find('=', at + 1))
-    if (at >= 2 && at + 1 < line.size() && line[at - 2] == ' ' && (line[at - 1] == ':' || line[at - 1] == '?') &&
-        line[at + 1] == ' ')
-      return true;
-  return false;
+// A variable assignment at the start of a line: NAME = ..., :=, ?=, +=.
+bool IsAssignment(string_view line) {
+  size_t at = 0;
+  while (at < line.size() && (std::isalnum(static_cast<unsigned char>(line[at])) || line[at] == '_')) ++at;
+  if (at == 0) return false;
+  while (at < line.size() && line[at] == ' ') ++at;
+  if (at < line.size() && line[at] == '=') return true;
+  return at + 1 < line.size() && (line[at] == ':' || line[at] == '?' || line[at] == '+') && line[at + 1] == '=';
 }
 
-// Rules with tab-led recipes, and a .PHONY target, an assignment or a
-// variable reference besides.
+// A rule's targets: make names separated by spaces, then a colon.
+bool IsRule(string_view line) {
+  const size_t colon = line.find(':');
+  if (line.empty() || colon == 0 || colon == string_view::npos) return false;
+  if (colon + 1 < line.size() && line[colon + 1] == '=') return false;
+  for (size_t i = 0; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (!(std::isalnum(c) || std::strchr("._/%$(){}- ", c) != nullptr)) return false;
+  }
+  return line[0] != ' ';
+}
+
+// Rules with tab-led recipes, and what only makefiles write beside them:
+// .PHONY, variable assignments, automatic variables in a recipe.
 FormatId Makefile(const Text& t) {
-  // A rule: a target, a colon that is not an assignment's, nothing quoted
-  // or bracketed before it.
-  auto is_rule = [](string_view line) {
-    if (line.empty() || line[0] == '\t' || line[0] == '#') return false;
-    const size_t colon = line.find(':');
-    return colon != string_view::npos && colon > 0 && line.find(' ') > line.find_first_not_of(" ") &&
-           (colon + 1 >= line.size() || line[colon + 1] != '=') &&
-           line.substr(0, colon).find_first_of("\"'(){};") == string_view::npos;
-  };
   if (!t.SomeLineStartsWith('\t')) return 0;  // no recipe
-  bool recipe = false, phony = false, first = true;
-  string_view previous;
+  bool rule = false, recipe = false, strong = false;
   t.EachLine([&](string_view line) {
-    if (line.starts_with(".PHONY:")) phony = true;
-    // A recipe: a tab-led line right after a rule.
-    if (!first && !recipe && line.size() > 1 && line[0] == '\t' && is_rule(previous)) recipe = true;
-    first = false;
-    previous = line;
-    // Nothing later takes back a recipe or a .PHONY.
-    return !(recipe && phony);
+    if (line.starts_with(".PHONY:")) strong = true;
+    if (rule && line.size() > 1 && line[0] == '\t' && line[1] != ' ' && line[1] != '\t') {
+      recipe = true;
+      if (line.find("$@") != string_view::npos || line.find("$<") != string_view::npos ||
+          line.find("$^") != string_view::npos || line.find("$(") != string_view::npos)
+        strong = true;
+    }
+    if (!line.empty() && line[0] != '\t') {
+      rule = IsRule(line);
+      if (IsAssignment(line)) strong = true;
+    }
+    return !(recipe && strong);  // nothing later takes either back
   });
-  if (!recipe) return 0;
-  bool assignment = false;
-  t.EachLine([&](string_view line) {
-    assignment = HasAssignment(line);
-    return !assignment;
-  });
-  if (phony || assignment || t.Contains("$(")) return fiid::kMakefile;
-  return 0;
+  return recipe && strong ? fiid::kMakefile : 0;
 }
 
 FormatId Delimited(const Text& t) {
@@ -416,6 +394,7 @@ FormatId Markdown(const Text& t) {
     return !(heading && fence);
   });
   if (!heading) return 0;
+  // Links are looked for line by line only where the prefix holds one.
   if (!fence && t.Contains("]("))
     t.EachLine([&](string_view line) {
       const size_t close = line.find("](");
@@ -425,20 +404,33 @@ FormatId Markdown(const Text& t) {
   return fence || link ? fiid::kMarkdown : 0;
 }
 
+// name::name, as C++ qualifies names (not ASN.1's " ::= " in a comment).
+bool HasScopedName(string_view text) {
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t at = text.find("::"); at != string_view::npos; at = text.find("::", at + 2))
+    if (at > 0 && at + 2 < text.size() && word(text[at - 1]) && word(text[at + 2])) return true;
+  return false;
+}
+
 // Source code by markers that prose and other languages do not write.
 FormatId Source(const Text& t) {
-  static constexpr string_view kStarts[] = {"#include <", "#include \"", "use std::", "fn main()", "#![",
-                                            "export default "};
-  enum : uint32_t { kIncludeAngle = 1, kIncludeQuote = 2, kUseStd = 4, kFnMain = 8, kInnerAttribute = 16,
-                    kExportDefault = 32 };
-  const bool any_start = t.SomeLineStartsWith('#') || t.SomeLineStartsWith('u') || t.SomeLineStartsWith('f') ||
-                         t.SomeLineStartsWith('e');
-  const uint32_t starts = any_start ? t.LinesStarting(kStarts) : 0;
-  const bool include = (starts & (kIncludeAngle | kIncludeQuote)) != 0;
+  bool include = false, cpp_header = false;
+  if (t.SomeLineStartsWith('#')) {  // an #include line
+    t.EachLine([&](string_view line) {
+      if (!line.starts_with("#include <") && !line.starts_with("#include \"")) return true;
+      include = true;
+      // <vector>, <boost/any.hpp>: headers only C++ has.
+      const size_t close = line.find_first_of(">\"", 10);
+      const string_view header = line.substr(10, close == string_view::npos ? 0 : close - 10);
+      if (header.find('.') == string_view::npos || header.ends_with(".hpp") || header.ends_with(".hh") ||
+          header.ends_with(".hxx") || header.starts_with("boost/"))
+        cpp_header = true;
+      return true;
+    });
+  }
   if (include) {
-    if (t.Contains("std::") || t.HasLineStarting("namespace ") || t.HasLineStarting("template <") ||
-        t.HasLineStarting("template<") || t.Contains("#include <iostream>") || t.Contains("#include <vector>") ||
-        t.Contains("#include <string>\n"))
+    if (cpp_header || HasScopedName(t.all) || t.HasLineStarting("namespace ") || t.HasLineStarting("template <") ||
+        t.HasLineStarting("template<") || t.HasLineStarting("class "))
       return fiid::kCppSource;
     return fiid::kCSource;
   }
@@ -449,32 +441,34 @@ FormatId Source(const Text& t) {
   if (first.starts_with("package ") && !first.ends_with(";") &&
       (t.HasLineStarting("import (") || t.HasLineStarting("import \"") || t.HasLineStarting("func ")))
     return fiid::kGoSource;
-  if ((starts & (kUseStd | kFnMain | kInnerAttribute)) != 0 &&
+  if ((t.SomeLineStartsWith('u') || t.SomeLineStartsWith('f') || t.SomeLineStartsWith('#')) &&
+      (t.HasLineStarting("use std::") || t.HasLineStarting("fn main()") || t.HasLineStarting("#![")) &&
       (t.Contains("fn ") && (t.Contains("let ") || t.Contains("pub "))))
     return fiid::kRustSource;
-  if (first == "'use strict';" || first == "\"use strict\";" || (starts & kExportDefault) != 0 ||
-      t.Contains("module.exports ="))
+  if (first == "'use strict';" || first == "\"use strict\";" ||
+      (t.SomeLineStartsWith('e') && t.HasLineStarting("export default ")) || t.Contains("module.exports ="))
     return fiid::kJavaScript;
   return 0;
 }
 
 }  // namespace
 
-// Markup that the built-in table left to the text test (no XML declaration).
-FormatId Xml(std::span<const uint8_t> bytes) {
+// Text that starts with markup: an XML vocabulary the built-in table left to
+// the text test (no XML declaration), or SGML and HTML, which none of the
+// line-based kinds below start with.
+bool StartsWithMarkup(std::span<const uint8_t> bytes) {
   size_t at = 0;
   while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
-  if (at >= bytes.size() || bytes[at] != '<') return 0;
-  return FIXmlVocabularyOf(bytes);
+  return at < bytes.size() && bytes[at] == '<';
 }
 
 FormatId FITextKindOf(std::span<const uint8_t> bytes, bool whole) {
-  if (const FormatId id = Xml(bytes)) return id;
+  if (StartsWithMarkup(bytes)) return FIXmlVocabularyOf(bytes);
   const Text t(string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), whole);
   using Test = FormatId (*)(const Text&);
   // Definite markers first, then the kinds told by a pattern over lines.
-  static constexpr Test kTests[] = {Script, Json, Pem, Calendar, Mail, Encoded, Diff,
-                                    TeX,    Troff, Makefile, Source, Delimited, Markdown};
+  static constexpr Test kTests[] = {Script, Json,  Pem,      Calendar, Mail,   Encoded,  Diff,
+                                    TeX,    Troff, Makefile, Markdown, Source, Delimited};
   for (Test test : kTests)
     if (const FormatId id = test(t)) return id;
   return 0;

@@ -7,7 +7,7 @@
 
 #include "refine/refine.h"
 
-inline constexpr size_t kFITextPrefixBytes = 8u << 10;
+inline constexpr size_t kFITextPrefixBytes = 4u << 10;
 inline constexpr size_t kFIPostScriptPrefixBytes = 4u << 10;
 
 // The kind of the text in bytes (whole: the file ends there), or 0.

@@ -1,8 +1,9 @@
 // ZIP packages. libzip reads the central directory through a source over the
-// IOHandle that counts and caps the bytes it reads; only small members that
-// decide the kind are inflated, each at most kFIZipMaxMemberBytes. An archive
-// libzip refuses, an encrypted or oversized deciding member, or a member that
-// inflates past its stated size leaves the plain ZIP answer.
+// IOHandle that counts and caps the bytes it reads, and checks each local
+// header against it (ZIP_CHECKCONS); only small members that decide the kind
+// are inflated, each at most kFIZipMaxMemberBytes. An archive libzip refuses
+// or finds inconsistent, an encrypted or oversized deciding member, or a
+// member that inflates past its stated size leaves the plain ZIP answer.
 #include "refine/zip_package.h"
 
 #include <zip.h>
@@ -280,7 +281,7 @@ FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
   }
   Archive archive;
   archive.work = work;
-  archive.zip = zip_open_from_source(src, ZIP_RDONLY, &error);
+  archive.zip = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
   if (archive.zip == nullptr) zip_source_free(src);
   zip_error_fini(&error);
   FormatId id = 0;

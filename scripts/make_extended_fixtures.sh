@@ -3,11 +3,12 @@
 # writers from Debian's packages, each cut to a small file that still shows
 # its signature. Formats without a free writer are synthesized from their
 # published layout (marked "synthesized" below). Not part of the test run: the
-# fixtures are committed; run this only to remake them.
+# fixtures are committed; run this only to remake them (or give another
+# directory to write them to).
 set -euo pipefail
 export PATH=/usr/bin:/bin:$PATH
 cd "$(dirname "$0")/.."
-out=$PWD/tests/fixtures/extended
+out=$(realpath -m "${1:-$PWD/tests/fixtures/extended}")
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -84,6 +85,7 @@ for name, magic in (('pyc3.6', 3379), ('pyc3.7', 3394), ('pyc3.8', 3413), ('pyc3
     header = 12 if magic < 3390 else 16
     w(name + '.pyc', struct.pack('<HH', magic, 0x0A0D) + bytes(header - 4) + b'\xe3')
 w('terminfo2', struct.pack('<hhhhhh', 0x021E, 6, 1, 1, 1, 2) + b'test|\0')
+zimage = bytearray(64); zimage[36:40] = bytes.fromhex('18286f01'); w('linux-arm-zimage', bytes(zimage))
 w('cpio-bin-be.cpio', struct.pack('>HHHHHHHHHHHHH', 0o70707, 0, 0, 0o100644, 0, 0, 1, 0, 0, 0, 2, 0, 0) + b'a\0')
 ftyp = lambda major, *compat: struct.pack('>I', 16 + 4 * len(compat)) + b'ftyp' + major + bytes(4) + b''.join(compat)
 w('heif.heif', ftyp(b'mif1', b'mif1', b'miaf'))
@@ -179,6 +181,7 @@ ffmpeg -loglevel error -y -i tone.wav -f caf t.caf && keep t.caf 64 caf.caf
 ffmpeg -loglevel error -y -i tone.wav -c:a wavpack -f wv t.wv && keep t.wv 64 wavpack.wv
 ffmpeg -loglevel error -y -i tone.wav -c:a tta -f tta t.tta && keep t.tta 64 tta.tta
 ffmpeg -loglevel error -y -i tone.wav -f w64 t.w64 && keep t.w64 64 wave64.w64
+# AMR: synthesized (a header and one frame type byte) where ffmpeg has no AMR encoder
 ffmpeg -loglevel error -y -i tone.wav -ar 8000 -c:a libopencore_amrnb -f amr t.amr 2>/dev/null && keep t.amr 32 amr.amr || printf '#!AMR\n\x3c' > "$out/amr.amr"
 ffmpeg -loglevel error -y -i tone.wav -ar 16000 -c:a adpcm_adx -f adx t.adx && keep t.adx 64 adx.adx
 sox tone.wav t.voc && keep t.voc 64 voc.voc
@@ -269,14 +272,18 @@ for psf in /usr/share/consolefonts/*.psf.gz; do
   esac
 done
 printf 'STARTFONT 2.1\nFONT -t-t-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nCHARS 0\nENDFONT\n' > "$out/bdf.bdf"
-printf '#define c_width 1\n' >/dev/null
-printf '1 1 1 1 1\n' > cur.cfg; convert -size 1x1 xc:black cur.png && xcursorgen cur.cfg cur.xc 2>/dev/null || true
-[ -s cur.xc ] && keep cur.xc 64 xcursor.xcur
+convert -size 8x8 xc:black cur.png && printf '8 0 0 cur.png\n' > cur.cfg && xcursorgen cur.cfg cur.xc
+keep cur.xc 64 xcursor.xcur
 git init -q repo && (cd repo && echo x > x && git add x && git -c user.email=t@t -c user.name=t commit -qm x && git gc -q)
 keep repo/.git/index 64 git-index
 keep "$(ls repo/.git/objects/pack/*.pack | head -1)" 64 git-pack.pack
 keep "$(ls repo/.git/objects/pack/*.idx | head -1)" 64 git-pack-index.idx
 openssl req -x509 -newkey rsa:1024 -nodes -keyout k.pem -subj /CN=t -days 1 -outform DER -out c.der 2>/dev/null && keep c.der 64 x509-der.der
+export GNUPGHOME="$work/gnupg" && mkdir -m 700 "$GNUPGHOME"
+gpg -q --batch --passphrase x --pinentry-mode loopback -c -o m.gpg hello.txt && keep m.gpg 64 openpgp.gpg
+gpg -q --batch --passphrase '' --quick-gen-key 'Fixture <f@example.org>' ed25519 sign 2>/dev/null
+gpg -q --export > pub.gpg && keep pub.gpg 64 openpgp-key.gpg
+gpg -q --batch --detach-sign -o d.sig hello.txt && keep d.sig 64 openpgp-signature.sig
 python3 -c "import plistlib; open('$out/bplist.plist','wb').write(plistlib.dumps({'a': 1}, fmt=plistlib.FMT_BINARY))"
 # synthesized from the published layouts: pcap and pcapng headers, a registry
 # hive, a shortcut, a minidump, a CHM, Mobipocket and PalmDOC headers, an
@@ -294,6 +301,10 @@ w('chm.chm', b'ITSF\x03\x00\x00\x00\x60\x00\x00\x00\x01\x00\x00\x00')
 pdb = lambda t: b'book'.ljust(32, b'\0') + bytes(28) + t + bytes(18)
 w('mobi.mobi', pdb(b'BOOKMOBI')); w('palmdoc.pdb', pdb(b'TEXtREAd'))
 w('accdb.accdb', b'\x00\x01\x00\x00Standard ACE DB\x00' + bytes(12))
+w('xmf.xmf', b'XMF_2.00' + struct.pack('>II', 2, 0) + bytes(8))
+# a data-fork font: header, 16 bytes of data, the map with one 'sfnt' type
+fork_map = bytes(16) + bytes(8) + struct.pack('>HH', 28, 50) + struct.pack('>H', 0) + b'sfnt' + struct.pack('>HH', 0, 10) + bytes(12)
+w('dfont.dfont', struct.pack('>IIII', 256, 256 + 16, 16, len(fork_map)) + bytes(240) + bytes(16) + fork_map)
 w('cramfs.cramfs', struct.pack('<IIII', 0x28CD3D45, 4096, 0, 0) + b'Compressed ROMFS' + bytes(16))
 PY
 echo "fixtures in $out: $(ls "$out" | wc -l) files, $(du -sh "$out" | cut -f1)"

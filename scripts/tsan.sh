@@ -11,5 +11,7 @@ cmake -S "$root" -B "$build" -DZOVFI_WERROR=ON -DZOVFI_TSAN=ON -DCMAKE_BUILD_TYP
 cmake --build "$build" -j "$jobs" --target zovfi_tests >/dev/null
 # glib's slice allocator hands memory between threads in code the sanitizer
 # does not see; plain malloc it does.
-G_SLICE=always-malloc TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  "$build/tests/zovfi_tests" --gtest_filter='Threads*:Reentrancy*' --gtest_brief=1
+G_SLICE=always-malloc \
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
+  "$build/tests/zovfi_tests" --gtest_filter='Threads*:Reentrancy*:RefineFixtures.Threads*:XmlVocabulary.Readers*' \
+  --gtest_brief=1

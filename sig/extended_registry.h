@@ -32,6 +32,8 @@ inline constexpr FICheckEntry FIExtendedCheckRegistry[] = {
     {FIID_MPEG_TS, FICheckMpegTs, {FIID_MPEG_TS}},
     {FIID_PCLXL, FICheckPjl, {FIID_PCLXL, FIID_PCL}},
     {FIID_TRUETYPE, FICheckSfnt, {FIID_TRUETYPE, FIID_OPENTYPE_CFF}},
+    {FIID_DFONT, FICheckDfont, {FIID_DFONT}},
+    {FIID_OPENPGP, FICheckOpenPgp, {FIID_OPENPGP}},
 };
 
 static_assert(std::is_sorted(std::begin(FIExtendedCheckRegistry), std::end(FIExtendedCheckRegistry),

@@ -16,6 +16,8 @@ printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0\x1f\x15\xc4\
 printf 'GIF89a\1\0\1\0\0\0\0;' > img.gif
 printf '%%PDF-1.4\n%%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%%%EOF\n' > doc.pdf
 printf 'just a line of words\nand another one\n' > words
+printf 'caf\xc3\xa9 au lait, tr\xc3\xa8s bien, \xc3\xa0 la fa\xc3\xa7on\n' > utf8-words
+printf 'caf\xe9 au lait, tr\xe8s bien, \xe0 la fa\xe7on\n' > latin1-words
 : > empty
 mkdir folder
 mkfifo pipe
@@ -59,8 +61,17 @@ for f in empty folder pipe link dangling sock /dev/null; do
   same "$f"
   same -b "$f"
 done
+# A test left out.
+same -b --mime-type -e text words
+same -b --mime-type --exclude=ascii words
+# Extensions.
+same -b --extension img.gif
+same -b --extension doc.pdf
 # MIME with charset, and charset alone, for text.
 same -bi words
+same -bi utf8-words
+same -bi latin1-words
+same -b --mime-encoding latin1-words
 same --mime words
 same -b --mime-encoding words
 # Separators: -F, -0, both, bundled with -b ignoring them.

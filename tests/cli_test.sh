@@ -90,6 +90,8 @@ empty" "$(timeout 20 "$tool" -b "$dir" "$dir/fifo" /dev/null "$dir/link" "$dir/d
 check "-L follows a link" "$("$tool" -b "$dir/notes")" "$("$tool" -bL "$dir/link")"
 check "-h after -L names it" "symbolic link to notes" "$("$tool" -b -L -h "$dir/link")"
 check "empty, built-in only" "Plain text" "$("$tool" -b --builtin-only "$dir/empty")"
+"$tool" --json "$dir/empty" | grep -q '"label":"empty".*"size":0,'
+check "empty in JSON: the library's answer" 0 $?
 check "-s reads a character device" "$("$tool" -b --no-text - </dev/null)" "$("$tool" -bs --no-text /dev/null)"
 
 # Standard input: at most the bound is read, so an endless stream answers.
@@ -199,6 +201,16 @@ eight=$(timeout 60 "$tool" -r -j 8 "$dir/tree" 2>&1 | md5sum)
 check "-j 1 equals -j 2" "$one" "$two"
 check "-j 1 equals -j 8" "$one" "$eight"
 
+# -z names what compressed data holds, in the line, as its MIME type and in
+# JSON.
+mkdir "$dir/packed"; cp "$dir/notes" "$dir/packed/"
+tar -cf "$dir/packed.tar" -C "$dir/packed" notes && gzip -k "$dir/packed.tar"
+check "-z" "$(name_of 1815): $(name_of 1807)" "$("$tool" -bz "$dir/packed.tar.gz")"
+check "-z without it" "$(name_of 1815)" "$("$tool" -b "$dir/packed.tar.gz")"
+check "-z --mime-type" "application/x-tar" "$("$tool" -bz --mime-type "$dir/packed.tar.gz")"
+"$tool" -z --json "$dir/packed.tar.gz" | grep -q '"id":1815,.*"inner":{"id":1807,'
+check "-z JSON" 0 $?
+
 # --explain, --all and -k name what answered by its stable key.
 check "explain" "$dir/a.png: $png (builtin:195)" "$("$tool" --explain "$dir/a.png")"
 check "all: first line is the identification" "$dir/a.png: $png (builtin:195)" \
@@ -217,6 +229,22 @@ check "list-records lines" "$records" "$("$tool" --list-records | wc -l)"
 "$tool" --list-records | head -n 1 | grep -q '^1: '; check "list-records numbering" 0 $?
 check "dump-table end" "ffe1" "$("$tool" --dump-table | tail -c 2 | od -An -tx1 | tr -d ' \n')"
 "$tool" --list | grep -q "^1574	[^	]*	$png	image/png$"; check "list" 0 $?
+
+# Records files: loaded ones answer first with the extended answers; a fault
+# is refused whole with where it lies, status 2; --dump-records shows them.
+printf 'format 6401 name="Acme drawing" mime="application/x-acme" label="acme"\nrecord rewind · "ACME" ⇒ 6401\n' > "$dir/acme.records"
+printf 'ACME drawing data' > "$dir/drawing"
+check "records answer" "Acme drawing" "$("$tool" -b --records "$dir/acme.records" "$dir/drawing")"
+check "records label" '"label":"acme"' "$("$tool" --json --records="$dir/acme.records" "$dir/drawing" | grep -o '"label":"acme"')"
+check "records not built-in" "$("$tool" -b --builtin-only "$dir/drawing")" \
+  "$("$tool" -b --builtin-only --records "$dir/acme.records" "$dir/drawing")"
+printf 'format 6402 name="Bad" mime="application/x-bad"\nrecord rewind · "AB" ⇒ 1999\n' > "$dir/bad.records"
+"$tool" --records "$dir/bad.records" "$dir/drawing" >"$dir/out" 2>"$dir/err"; status=$?
+check "records fault status" 2 "$status"
+check "records fault place" "zovfi: $dir/bad.records:2:" "$(grep -o "^zovfi: $dir/bad.records:2:" "$dir/err")"
+check "records fault output" "" "$(cat "$dir/out")"
+"$tool" --dump-records --records "$dir/acme.records" | grep -q '^record rewind · "ACME" ⇒ 6401$'
+check "dump-records" 0 $?
 
 # The tool uses the library's public headers only.
 src="$(dirname "$0")/../cli"

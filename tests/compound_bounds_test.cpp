@@ -56,22 +56,6 @@ bool OpensAsCompound(const std::vector<uint8_t>& bytes) {
   return in_memory;
 }
 
-// n storages in the root, each holding per streams; all chains of siblings.
-std::vector<RawEntry> StoragesOfStreams(size_t n, size_t per) {
-  std::vector<RawEntry> e(1 + n * (per + 1));
-  e[0] = RawEntry{"Root Entry", kRawRoot, kRawNoEntry, kRawNoEntry, n > 0 ? 1u : kRawNoEntry};
-  for (size_t s = 0; s < n; ++s) {
-    const uint32_t at = static_cast<uint32_t>(1 + s * (per + 1));
-    e[at] = RawEntry{RawName(at), kRawStorage, kRawNoEntry,
-                     s + 1 < n ? at + static_cast<uint32_t>(per + 1) : kRawNoEntry,
-                     per > 0 ? at + 1 : kRawNoEntry};
-    for (size_t i = 1; i <= per; ++i)
-      e[at + i] = RawEntry{RawName(at + i), kRawStream, kRawNoEntry,
-                           i < per ? static_cast<uint32_t>(at + i + 1) : kRawNoEntry};
-  }
-  return e;
-}
-
 // The largest storage the sibling-pair limit lets through: n (n - 1) / 2 pairs.
 constexpr size_t kLargestStorage = 1448;
 static_assert(kLargestStorage * (kLargestStorage - 1) / 2 <= kCompoundMaxSiblingPairs);
@@ -103,7 +87,8 @@ TEST(CompoundBounds, DirectoryShapesAnswerWithinTheLimits) {
        kCompoundMaxNesting + 2},
       {"5000 nested storages", [] { return NestedStorages(5000); }, 9, false,
        kCompoundMaxNesting + 2},
-      {"900 storages of 35 streams", [] { return StoragesOfStreams(900, 35); }, 9, true, 32401},
+      {"450 storages of 35 streams", [] { return StoragesOfStreams(450, 35); }, 9, true, 16201},
+      {"460 storages of 35 streams", [] { return StoragesOfStreams(460, 35); }, 9, false, 0},
   };
   for (const ShapeCase& c : cases) {
     const RawDoc doc = WriteRawCompound(c.entries(), c.sector_shift);
@@ -132,13 +117,15 @@ TEST(CompoundBounds, TheWalkCountsWhatLibgsfWouldVisit) {
   EXPECT_EQ(m.directory_sectors, 4u);
 }
 
-// Loops and broken links: small, so kept as files. Each is walked once per
+// Loops, broken links and sectors of 64 bytes (found by the fuzz targets:
+// an entry of 128 bytes then spans two of them): small, so kept as files. Each is walked once per
 // entry, and none is taken as a readable document.
 TEST(CompoundBounds, LoopsAndBrokenLinks) {
   const char* const files[] = {
       "self-right-sibling.doc", "sibling-loop.doc",       "child-to-root.doc",
       "child-to-ancestor.doc",  "directory-chain-loop.doc",
-      "link-beyond-directory.doc",
+      "link-beyond-directory.doc", "sectors-smaller-than-an-entry.doc",
+      "sectors-smaller-than-an-entry-2.doc",
   };
   for (const char* name : files) {
     std::ifstream in(std::string(ZOVFI_SOURCE_DIR "/fuzz/regressions/compound_bounds/") + name,

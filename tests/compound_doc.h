@@ -318,3 +318,25 @@ inline std::vector<RawEntry> BalancedTree(size_t n) {
   e[0] = RawEntry{"Root Entry", kRawRoot, kRawNoEntry, kRawNoEntry, middle(1, n + 1)};
   return e;
 }
+
+// Storages in the root, one chain of siblings, each holding a chain of as
+// many streams as sizes gives for it.
+inline std::vector<RawEntry> StoragesOf(const std::vector<size_t>& sizes) {
+  std::vector<RawEntry> e(1);
+  e[0] = RawEntry{"Root Entry", kRawRoot, kRawNoEntry, kRawNoEntry, sizes.empty() ? kRawNoEntry : 1u};
+  for (size_t s = 0; s < sizes.size(); ++s) {
+    const uint32_t at = static_cast<uint32_t>(e.size());
+    const uint32_t next = at + static_cast<uint32_t>(sizes[s] + 1);
+    e.push_back(RawEntry{RawName(at), kRawStorage, kRawNoEntry,
+                         s + 1 < sizes.size() ? next : kRawNoEntry,
+                         sizes[s] > 0 ? at + 1 : kRawNoEntry});
+    for (size_t i = 1; i <= sizes[s]; ++i)
+      e.push_back(RawEntry{RawName(at + i), kRawStream, kRawNoEntry,
+                           i < sizes[s] ? static_cast<uint32_t>(at + i + 1) : kRawNoEntry});
+  }
+  return e;
+}
+
+inline std::vector<RawEntry> StoragesOfStreams(size_t n, size_t per) {
+  return StoragesOf(std::vector<size_t>(n, per));
+}

@@ -95,3 +95,28 @@ TEST(ExtendedTable, NearMissesAnswerAsBefore) {
     EXPECT_TRUE(before == FIID_UNKNOWN || before == FIID_TEXT) << what << ": " << before;
   }
 }
+
+// Through the library with the flag, as hosts ask: every fixture answers its
+// format, but where a fixed signature of the built-in table answers first
+// (that answer stands) or a refiner names the container's content. Where the
+// built-in signature stands for a whole family (MZ, PNG, 8BPS), the refine
+// stage names the member.
+TEST(ExtendedTable, WithTheFlagEveryFixtureAnswersItsFormat) {
+  struct Standing {
+    const char* file;
+    FormatId id;
+  };
+  const Standing kStanding[] = {
+      {"h264.h264", 1417},     // 00 00 00, a byte to 08, 00 03 at 16
+      {"pfa.t1", 3361},        // PostScript, then the refiner's answer for it
+  };
+  for (const Case& c : kFixtures) {
+    FormatId want = c.extended;
+    for (const Standing& s : kStanding)
+      if (std::string(s.file) == c.file) want = s.id;
+    FakeHandle file(Fixture(c.file), c.file);
+    zovfi_result r{};
+    ASSERT_EQ(zovfi_identify_handle(file.handle(), FIFLAG_EXTENDED | FIFLAG_EXTTEXT, &r), 0) << c.file;
+    EXPECT_EQ(r.id, want) << c.file << " (" << (r.basis != nullptr ? r.basis : "") << ")";
+  }
+}

@@ -339,6 +339,9 @@ const MimeException kNotInSharedMimeInfo[] = {
     {"model/x3d+xml", "IANA-registered; shared-mime-info has no X3D type"},
     {"application/vnd.recordare.musicxml+xml", "IANA-registered; shared-mime-info has no MusicXML type"},
     {"application/x-ndjson", "the established type of newline-delimited JSON"},
+    {"text/x-vnote", "customary type of vNote files; shared-mime-info has none"},
+    {"text/x-xxencode", "customary type of xxencoded text; shared-mime-info has none"},
+    {"text/x-yenc", "customary type of yEnc text; shared-mime-info has none"},
 };
 
 TEST(FormatMime, EveryTypeIsCanonicalInSharedMimeInfoOrListedWithItsReason) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "sig/extended_table.h"
 #include "sig/table.h"
 #include "zovfi.h"
 
@@ -17,6 +18,8 @@ TEST(RecordsText, CountsAndBytesAreTheBuiltInTables) {
   size_t size = 0;
   EXPECT_EQ(zovfi_table_bytes(ZOVFI_TABLE_BUILTIN, &size), FIBuiltinTable.code);
   EXPECT_EQ(size, FIBuiltinTable.size);
+  EXPECT_EQ(zovfi_record_count(ZOVFI_TABLE_EXTENDED_STRONG), FIExtendedStrongTable().count);
+  EXPECT_EQ(zovfi_record_count(ZOVFI_TABLE_EXTENDED_WEAK), FIExtendedWeakTable().count);
   EXPECT_EQ(zovfi_record_count(kNoSuchTable), 0u);
   EXPECT_EQ(zovfi_table_bytes(kNoSuchTable, &size), nullptr);
   EXPECT_EQ(size, 0u);

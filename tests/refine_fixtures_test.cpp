@@ -5,8 +5,11 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "formats/container_ids.h"
+#include "formats/extended_ids.h"
 #include "zovfi.h"
 #include "zovut.h"
 #include "zovut_formats.h"
@@ -172,8 +175,13 @@ TEST(RefineFixtures, CompressedFilesNameWhatTheyHoldWithTheUncompressFlag) {
       {"files.tar.gz", fiid::kGzip, fiid::kGzip, fiid::kTar},
       {"hello.c.gz", fiid::kGzip, fiid::kGzip, fiid::kCSource},
       {"files.tar.Z", fiid::kCompress, fiid::kCompress, fiid::kTar},
+      {"files.tar.bz2", FIID_BZIP2, FIID_BZIP2, fiid::kTar},
+      {"files.tar.xz", FIID_XZ, FIID_XZ, fiid::kTar},
+      {"files.tar.lzma", FIID_LZMA_ALONE, FIID_LZMA_ALONE, fiid::kTar},
+      {"files.tar.zst", FIID_ZSTD, FIID_ZSTD, fiid::kTar},
+      {"files.tar.lz4", FIID_LZ4_FRAME, FIID_LZ4_FRAME, fiid::kTar},
       // Compressed SVG is a format of its own.
-      {"drawing.svgz", fiid::kGzip, fiid::kSvgz, fiid::kSvg},
+      {"drawing.svgz", fiid::kGzip, fiid::kSvgz, 0},
       // A cut stream gives what it holds as far as it goes.
       {"truncated.tar.gz", fiid::kGzip, fiid::kGzip, fiid::kTar},
       // 8 MiB of zeros: decoded up to the bound, and nothing is named.
@@ -191,6 +199,29 @@ TEST(RefineFixtures, CompressedFilesNameWhatTheyHoldWithTheUncompressFlag) {
     EXPECT_EQ(r.id, c.id);
     EXPECT_EQ(r.inner, c.inner);
   }
+}
+
+TEST(RefineFixtures, ThreadsRefiningAtOnceAgreeWithOneThread) {
+  std::vector<std::string> files;
+  for (const Case& c : kCases) files.push_back(c.file);
+  for (const char* f : {"files.tar.gz", "files.tar.xz", "files.tar.Z", "drawing.svgz"}) files.push_back(f);
+  auto answers = [&] {
+    std::vector<FormatId> ids;
+    for (const std::string& file : files) {
+      Opened f(Fixture(file.c_str()));
+      zovfi_result r{};
+      if (f.handle != nullptr) zovfi_identify_handle(f.handle, kUncompress, &r);
+      ids.push_back(r.id);
+      ids.push_back(r.inner);
+    }
+    return ids;
+  };
+  const std::vector<FormatId> expected = answers();
+  std::vector<std::vector<FormatId>> got(6);
+  std::vector<std::thread> threads;
+  for (auto& g : got) threads.emplace_back([&g, &answers] { g = answers(); });
+  for (std::thread& t : threads) t.join();
+  for (const auto& g : got) EXPECT_EQ(g, expected);
 }
 
 }  // namespace

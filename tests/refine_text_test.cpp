@@ -52,6 +52,13 @@ TEST(TextKinds, MarkersNameTheKind) {
       {"a\tb\tc\n1\t2\t3\n4\t5\t6\n7\t8\t9\n", fiid::kTsv},
       {"a;b\n1;2\n3;4\n5;6\n", fiid::kCsv},
       {"Index: a\n--- a\n+++ b\n@@ -1 +1 @@\n-x\n+y\n", fiid::kDiff},
+      {"#include <boost/any.hpp>\n\nboost::any a;\n", fiid::kCppSource},
+      {"#include <vector>\n", fiid::kCppSource},
+      {"#include \"config.h\"\n#include <stdlib.h>\n\n/* id OBJECT IDENTIFIER ::= { 1 } */\nstatic int f(void);\n",
+       fiid::kCSource},
+      {"# Modules\n\n```js\nmodule.exports = f;\n```\n", fiid::kMarkdown},
+      {"prog: main.o util.o\n\tcc -o $@ $^\n", fiid::kMakefile},
+      {"CFLAGS += -O2\n\nall:\n\tcc hello.c\n", fiid::kMakefile},
   };
   for (const auto& c : cases) {
     const std::string text = c.text;
@@ -72,6 +79,8 @@ TEST(TextKinds, WeakOrBrokenMarkersSayNothing) {
       "We #include <stdio.h> in prose.\n",
       "begin 644 a\nnot encoded\n",
       "BEGIN:VCALENDAR\nEND:VCALENDAR\n",  // no version
+      "<!doctype refentry PUBLIC \"-//OASIS//DTD DocBook V4.1//EN\">\n<!-- manpage.1: manpage.sgml\n\tdocbook-to-man $< > $@\n-->\n",
+      "WEB SITE:\n\thttp://example.org/\n\nMAIL:\n\tlist@example.org\n\nRun $(command) to see.\n",
   };
   for (const char* text : cases) EXPECT_EQ(FITextKindOf(Bytes(text), true), 0) << text;
 }

@@ -1,6 +1,7 @@
 // XML vocabularies by root, namespace and DOCTYPE; compound documents by
 // class ID and stream names; compressed streams of each codec.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -190,6 +191,36 @@ TEST(Decompress, ABombStopsAtTheBoundAndADamagedStreamFails) {
   zovfi_identify_handle(handle, FIFLAG_EXTTEXT | FIFLAG_EXTENDED | FIFLAG_UNCOMPRESS, &r);
   EXPECT_EQ(r.id, fiid::kGzip);
   EXPECT_EQ(r.inner, 0);
+  handle->close(handle);
+}
+
+std::vector<uint8_t> Gzip(const std::string& text) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> out(deflateBound(&z, text.size()) + 32);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(Decompress, AGzippedGnumericWorkbookAnswersWhatItIs) {
+  const std::vector<uint8_t> bytes = Gzip(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<gnm:Workbook xmlns:gnm=\"http://www.gnumeric.org/v10.dtd\"><gnm:Sheets/></gnm:Workbook>\n");
+  IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), "book.gnumeric"};
+  IOHandle* handle = nullptr;
+  ASSERT_EQ(IOOpen(&handle, IOSPEC_MEMORY, &spec, 1), 0);
+  zovfi_result r{};
+  zovfi_identify_handle(handle, FIFLAG_EXTTEXT | FIFLAG_EXTENDED | FIFLAG_UNCOMPRESS, &r);
+  EXPECT_EQ(r.id, fiid::kGnumeric);
+  EXPECT_EQ(r.inner, 0);
+  zovfi_identify_handle(handle, FIFLAG_EXTTEXT | FIFLAG_EXTENDED, &r);
+  EXPECT_EQ(r.id, fiid::kGzip);
   handle->close(handle);
 }
 

@@ -154,10 +154,70 @@ TEST(RefineZip, EncryptedOrDamagedDecidingMembersLeaveThePlainAnswer) {
   // A wrong CRC: libzip refuses the member.
   Member bad_crc{"mimetype", type, 0, Crc(type) ^ 1, static_cast<uint32_t>(type.size())};
   EXPECT_EQ(RefineBytes(Zip({bad_crc})).refined.id, 0);
+  // Local and central headers that disagree on the member's size.
+  bytes = Zip({{"mimetype", type, 0, Crc(type), static_cast<uint32_t>(type.size())}});
+  bytes[22] ^= 0x10;  // the local header's uncompressed size
+  EXPECT_EQ(RefineBytes(bytes).refined.id, 0);
+  // Two central entries over one local header.
+  Member first{"mimetype", type, 0, Crc(type), static_cast<uint32_t>(type.size())};
+  bytes = Zip({first, first});
+  EXPECT_EQ(RefineBytes(bytes).refined.id, 0);
   // A central directory whose offsets point past the file.
   bytes = Zip({{"mimetype", type, 0, Crc(type), static_cast<uint32_t>(type.size())}});
   bytes[bytes.size() - 6] ^= 0x40;
   EXPECT_EQ(RefineBytes(bytes).refined.id, 0);
+}
+
+Member Stored(const std::string& name, const std::string& text) {
+  const std::vector<uint8_t> data = Text(text);
+  return {name, data, 0, Crc(data), static_cast<uint32_t>(data.size())};
+}
+
+std::string ContentTypes(const std::string& main) {
+  return "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/main.xml\" ContentType=\"" + main + "\"/></Types>";
+}
+
+// Layouts of kinds that no writer on this machine makes, as their
+// specifications lay them out.
+TEST(RefineZip, MemberLayoutsNameTheirKinds) {
+  const struct {
+    std::vector<Member> members;
+    FormatId id;
+  } cases[] = {
+      {{Stored("[Content_Types].xml", ContentTypes("application/vnd.ms-word.document.macroEnabled.main+xml"))},
+       fiid::kDocm},
+      {{Stored("[Content_Types].xml",
+               ContentTypes("application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml"))},
+       fiid::kPpsx},
+      {{Stored("[Content_Types].xml", ContentTypes("application/vnd.ms-excel.sheet.binary.macroEnabled.main"))},
+       fiid::kXlsb},
+      {{Stored("[Content_Types].xml", ContentTypes("application/vnd.ms-visio.drawing.main+xml"))}, fiid::kVsdx},
+      {{Stored("[Content_Types].xml", ContentTypes("application/vnd.ms-package.xps-fixeddocumentsequence+xml")),
+        Stored("_rels/.rels", "<Relationships><Relationship Type=\"http://schemas.microsoft.com/xps/2005/06/fixedrepresentation\"/></Relationships>")},
+       fiid::kXps},
+      {{Stored("[Content_Types].xml", ContentTypes("application/vnd.ms-package.xps-fixeddocumentsequence+xml")),
+        Stored("_rels/.rels", "<Relationships><Relationship Type=\"http://schemas.openxps.org/oxps/v1.0/fixedrepresentation\"/></Relationships>")},
+       fiid::kOpenXps},
+      {{Stored("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"), Stored("AndroidManifest.xml", "\x03\x00"),
+        Stored("classes.dex", "dex\n035")},
+       fiid::kApk},
+      {{Stored("AppxManifest.xml", "<Package/>"), Stored("AppxBlockMap.xml", "<BlockMap/>")}, fiid::kAppx},
+      {{Stored("install.rdf", "<RDF/>")}, fiid::kXpi},
+      {{Stored("manifest.json", "{\"manifest_version\": 2, \"name\": \"x\"}")}, fiid::kWebExtension},
+      {{Stored("META-INF/container.xml",
+               "<container xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"/>")},
+       fiid::kEpub},
+      {{Stored("mimetype", "application/vnd.sun.xml.calc")}, fiid::kSxCalc},
+      {{Stored("mimetype", "application/vnd.oasis.opendocument.graphics-template")}, fiid::kOdfDrawingTemplate},
+      // Near misses: a JSON manifest of another kind, an unknown mimetype, a
+      // content type only mentioned in passing.
+      {{Stored("manifest.json", "{\"name\": \"x\"}")}, 0},
+      {{Stored("mimetype", "application/x-unknown")}, 0},
+      {{Stored("[Content_Types].xml", "<Types><!-- application/vnd.ms-visio.drawing.main+xml --></Types>")}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RefineBytes(Zip(c.members)).refined.id, c.id) << c.members[0].name;
 }
 
 class SparseZip : public ::testing::Test {

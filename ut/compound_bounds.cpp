@@ -89,7 +89,9 @@ class Walk {
     if (shift_ < kMinSectorShift || shift_ > kLibraryMaxSectorShift || mini_shift > shift_ ||
         (bytes_.size >> shift_) < 1)
       return V::kNotCompound;  // libgsf refuses these itself
-    if (shift_ > kCompoundMaxSectorShift) return V::kOverLimits;
+    // libgsf reads an entry as if it lay in one sector: smaller sectors make
+    // it read past what it read.
+    if (shift_ < kCompoundMinSectorShift || shift_ > kCompoundMaxSectorShift) return V::kOverLimits;
     sector_size_ = size_t{1} << shift_;
     per_sector_ = static_cast<uint32_t>(sector_size_ / 4);
     max_block_ = (bytes_.size - kHeaderBytes + sector_size_ - 1) / sector_size_;
@@ -207,6 +209,7 @@ class Walk {
       if (v.entry == kNoEntry || v.entry >= slots) continue;
       const size_t sector = size_t{v.entry} * kEntryBytes >> shift_;
       if (sector >= chain_.size() || seen[v.entry]) continue;
+      if ((size_t{v.entry} + 1) * kEntryBytes > directory_.size()) continue;
       seen[v.entry] = 1;
       if (!readable_[sector]) continue;
       const uint8_t* e = directory_.data() + size_t{v.entry} * kEntryBytes;

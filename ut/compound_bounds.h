@@ -20,9 +20,10 @@ struct UTCompoundBytes {
 // Loading a directory at every limit at once takes libgsf tens of
 // milliseconds; its insertion of each entry into its storage's sorted list
 // is what costs most, hence the bound on pairs of entries in one storage.
+constexpr unsigned kCompoundMinSectorShift = 7;             // sectors hold an entry
 constexpr unsigned kCompoundMaxSectorShift = 16;            // sectors of 64 KB
 constexpr uint64_t kCompoundMaxFatEntries = uint64_t{1} << 22;  // 2 GB of 512-byte sectors
-constexpr uint32_t kCompoundMaxDirectorySlots = 1u << 15;   // entries the directory holds
+constexpr uint32_t kCompoundMaxDirectorySlots = 1u << 14;   // entries the directory holds
 constexpr uint64_t kCompoundMaxSiblingPairs = uint64_t{1} << 20;  // 1448 entries in one storage
 constexpr uint32_t kCompoundMaxDepth = 2048;     // links followed from the root entry
 constexpr uint32_t kCompoundMaxNesting = 128;    // storages inside storages

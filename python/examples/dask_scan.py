@@ -11,7 +11,7 @@ the file count and the rate.
 """
 
 import argparse
-import glob
+import json
 import os
 import time
 
@@ -40,11 +40,12 @@ def main() -> None:
         start = time.perf_counter()
         os.makedirs(args.out_dir, exist_ok=True)
         bag = zovfi.dask.identify(paths, npartitions=args.partitions)
-        import json
-        bag.map(json.dumps).to_textfiles(os.path.join(args.out_dir, "part-*.jsonl"))
+        written = bag.map(json.dumps).to_textfiles(os.path.join(args.out_dir, "part-*.jsonl"))
         seconds = time.perf_counter() - start
-        lines = sum(1 for f in glob.glob(os.path.join(args.out_dir, "part-*.jsonl"))
-                    for _ in open(f, encoding="utf-8"))
+        lines = 0
+        for part in written:
+            with open(part, encoding="utf-8") as f:
+                lines += sum(1 for _ in f)
         print(f"{lines} files in {seconds:.2f} s: {lines / seconds:.0f} files/s")
     finally:
         client.close()

@@ -5,8 +5,8 @@
     'PNG image'
     >>> zovfi.from_buffer(b"%PDF-1.7\\n", mime=True)
     'application/pdf'
-    >>> zovfi.identify("photo.png").puid
-    'fmt/11'
+    >>> zovfi.identify("photo.png").basis
+    'builtin:195'
 
 Every call identifies with the extended table and the text test unless told
 otherwise (``extended=False``, ``text=False``), as the command-line tool does.
@@ -179,18 +179,21 @@ def from_buffer(data: Any, mime: bool = False, **flags: bool) -> str:
 
 def as_json(path: Any, result: Optional[Result] = None,
             error: Optional[OSError] = None) -> dict:
-    """One path's answer as the command-line tool's JSON line has it: path,
-    id, name, mime, encoding, label, puid, extensions, basis; or path, error
-    and errno (its symbolic name) when it could not be read."""
+    """One path's answer with the fields of the command-line tool's JSON
+    line (all but size): path, id, name, mime, label, puid, extensions,
+    basis, encoding, each left out where it has no value as the tool leaves
+    it out; or path, error and errno (its symbolic name) when the path could
+    not be read."""
     out: dict = {"path": os.fsdecode(path)}
     if error is not None:
         out["error"] = error.strerror or str(error)
         out["errno"] = _errno.errorcode.get(error.errno or 0, str(error.errno))
         return out
     assert result is not None
-    out.update(id=result.id, name=_answer(result, False), mime=_answer(result, True),
-               encoding=result.encoding, label=result.label, puid=result.puid,
-               extensions=list(result.extensions), basis=result.basis)
+    fields = dict(id=result.id, name=_answer(result, False), mime=_answer(result, True),
+                  label=result.label, puid=result.puid, extensions=list(result.extensions),
+                  basis=result.basis, encoding=result.encoding)
+    out.update((k, v) for k, v in fields.items() if v is not None)
     return out
 
 
@@ -206,10 +209,21 @@ def formats() -> List[Format]:
 
 
 def load_records(path: Union[str, bytes, os.PathLike]) -> None:
-    """Loads signature records of the user's from a file (not yet built)."""
-    raise NotImplementedError(
-        "zovfi.load_records: the library has no record loader yet "
-        "(zovfi_load_records); records cannot be loaded from Python until it does")
+    """Loads a file of the user's signature records into the library, where
+    they stay for the life of the process and answer with extended=True.
+    A malformed file raises ValueError ("FILE:LINE:COLUMN: reason") and
+    loads nothing; one that cannot be read raises the matching OSError."""
+    loader = getattr(_zovfi, "load_records", None)
+    if loader is None:
+        raise NotImplementedError(
+            "zovfi.load_records: this build of the library has no record loader "
+            "(zovfi_load_records); records cannot be loaded from Python until it does")
+    status, message = loader(os.fsencode(path))
+    if status == 0:
+        return
+    if status == -_errno.EINVAL and message:
+        raise ValueError(message)
+    _raise(status, os.fspath(path))
 
 
 def __getattr__(attr: str) -> Any:

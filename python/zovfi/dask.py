@@ -32,7 +32,20 @@ PATHS_PER_PARTITION = 2048
 MIN_PARTITIONS = 16
 
 
-def _identify_partition(paths: Iterable[Any], flags: dict) -> List[dict]:
+# Records files this worker process has loaded: a load lasts for the life of
+# the process, so each worker loads each file once, before its first task.
+_loaded_here: set = set()
+
+
+def _load_once(records: Iterable[str]) -> None:
+    for path in records:
+        if path not in _loaded_here:
+            zovfi.load_records(path)
+            _loaded_here.add(path)
+
+
+def _identify_partition(paths: Iterable[Any], flags: dict, records: tuple = ()) -> List[dict]:
+    _load_once(records)
     bits = zovfi.flags_for(**flags)
     out = []
     for path in paths:
@@ -43,11 +56,14 @@ def _identify_partition(paths: Iterable[Any], flags: dict) -> List[dict]:
     return out
 
 
-def identify(paths_or_bag: Any, npartitions: Optional[int] = None, **flags: bool) -> db.Bag:
+def identify(paths_or_bag: Any, npartitions: Optional[int] = None,
+             records: Iterable[Any] = (), **flags: bool) -> db.Bag:
     """A bag of answers (dicts, as zovfi.as_json) for a sequence of paths or
-    a bag of paths. Keyword flags as zovfi.identify: text, extended,
-    uncompress, special."""
+    a bag of paths. records: records files each worker loads before it
+    identifies (the paths must be readable there). Keyword flags as
+    zovfi.identify: text, extended, uncompress, special."""
     zovfi.flags_for(**flags)  # refuse unknown flags here, not in a worker
+    records = tuple(os.path.abspath(os.fsdecode(r)) for r in records)
     if isinstance(paths_or_bag, db.Bag):
         bag = paths_or_bag
     else:
@@ -56,7 +72,7 @@ def identify(paths_or_bag: Any, npartitions: Optional[int] = None, **flags: bool
             npartitions = max(1, min(len(paths), MIN_PARTITIONS),
                               math.ceil(len(paths) / PATHS_PER_PARTITION))
         bag = db.from_sequence(paths, npartitions=npartitions)
-    return bag.map_partitions(_identify_partition, flags)
+    return bag.map_partitions(_identify_partition, flags, records)
 
 
 def files(root: Any) -> List[str]:
@@ -71,10 +87,11 @@ def files(root: Any) -> List[str]:
     return found
 
 
-def scan(root: Any, out_dir: Any, npartitions: Optional[int] = None, **flags: bool) -> List[str]:
+def scan(root: Any, out_dir: Any, npartitions: Optional[int] = None, records: Iterable[Any] = (),
+         **flags: bool) -> List[str]:
     """Identifies every regular file under root and writes the answers as
     JSON lines, one file per partition, into out_dir. Answers the files
     written."""
     os.makedirs(out_dir, exist_ok=True)
-    bag = identify(files(root), npartitions=npartitions, **flags)
+    bag = identify(files(root), npartitions=npartitions, records=records, **flags)
     return bag.map(json.dumps).to_textfiles(os.path.join(os.fspath(out_dir), "part-*.jsonl"))

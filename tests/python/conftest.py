@@ -7,10 +7,13 @@ import subprocess
 
 import pytest
 
-# Files of this machine that every Debian system has, and a few kinds more.
+# Files of this machine: what every Debian system has, and what the packages
+# of scripts/setup.sh bring (headers, Python modules), so that a minimal
+# system without documentation still has hundreds.
 SYSTEM_ROOTS = ["/usr/share/common-licenses", "/usr/share/doc", "/usr/share/icons",
                 "/usr/share/pixmaps", "/usr/share/mime", "/usr/share/man/man1",
-                "/usr/share/zoneinfo", "/usr/lib/python3/dist-packages/dask"]
+                "/usr/share/zoneinfo", "/usr/include", "/usr/lib/python3/dist-packages/dask",
+                "/usr/lib/python3/dist-packages/distributed"]
 
 SAMPLES = {
     "image.png": b"\x89PNG\r\n\x1a\n" + bytes(24),
@@ -47,10 +50,9 @@ def tool_answers(paths, *options):
 
 def system_files(limit):
     """Up to limit readable regular files from SYSTEM_ROOTS, the same on
-    every run of one machine: an even spread over each root's sorted files."""
-    per_root = []
+    every run of one machine: evenly spaced over all of them, sorted."""
+    found = []
     for root in SYSTEM_ROOTS:
-        found = []
         for top, dirs, names in os.walk(root):
             dirs.sort()
             for name in sorted(names):
@@ -58,13 +60,8 @@ def system_files(limit):
                 if "\n" not in path and os.path.isfile(path) and not os.path.islink(path) \
                         and os.access(path, os.R_OK):
                     found.append(path)
-        per_root.append(found)
-    share = max(1, limit // max(1, len(per_root)))
-    chosen = []
-    for found in per_root:
-        step = max(1, len(found) // share)
-        chosen.extend(found[::step][:share])
-    return chosen[:limit]
+    step = max(1, len(found) // limit)
+    return found[::step][:limit]
 
 
 def same_answer(ours, theirs):
@@ -73,7 +70,8 @@ def same_answer(ours, theirs):
         return "error" in ours
     if "id" not in theirs:  # named by the tool from what it is, not its bytes ("empty")
         return ours.get("name") == theirs.get("name")
-    keys = ["id", "name", "mime"] + [k for k in ("label", "puid", "basis") if k in theirs]
+    keys = ["id", "name", "mime"] + [k for k in ("label", "puid", "basis", "encoding", "extensions")
+                                     if k in theirs]
     return all(ours.get(k) == theirs[k] for k in keys)
 
 

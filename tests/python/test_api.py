@@ -86,34 +86,67 @@ def test_errors_raise_the_matching_oserror(tmp_path):
         zovfi.identify(read_end)
     assert raised.value.errno == errno.EINVAL
     os.close(read_end)
-    with pytest.raises(NotImplementedError, match="zovfi_load_records"):
-        zovfi.load_records(tmp_path / "records")
+
+def test_load_records(tmp_path):
+    if not hasattr(zovfi._zovfi, "load_records"):
+        with pytest.raises(NotImplementedError, match="zovfi_load_records"):
+            zovfi.load_records(tmp_path / "records")
+        return
+    with pytest.raises(FileNotFoundError):
+        zovfi.load_records(tmp_path / "missing")
+    bad = tmp_path / "bad.records"
+    bad.write_text("this is not a record\n")
+    with pytest.raises(ValueError, match=r"bad\.records:1:1: "):
+        zovfi.load_records(bad)
+
+    good = tmp_path / "python.records"
+    good.write_text('format 6801 name="Python test drawing" mime="application/x-zovfi-python-test"'
+                    ' label="zovfi-python-test" extensions="zpt"\n'
+                    'record rewind \u00b7 "ZQPYTEST" \u21d2 6801\n', encoding="utf-8")
+    data = b"ZQPYTEST and what follows\n"
+    before = zovfi.identify(data)
+    zovfi.load_records(good)
+    loaded = zovfi.identify(data)
+    assert (loaded.id, loaded.name, loaded.mime, loaded.label, loaded.extensions) == \
+        (6801, "Python test drawing", "application/x-zovfi-python-test", "zovfi-python-test", ("zpt",))
+    assert zovfi.identify(data, extended=False).id != 6801  # loaded records are extended answers
+    assert before.id != 6801
+    with pytest.raises(ValueError, match="loaded before"):  # nothing is loaded twice
+        zovfi.load_records(good)
+
+
+def fifo_readers(fifo):
+    """How many descriptors of this process are open on the FIFO."""
+    target = os.path.realpath(fifo)
+    count = 0
+    for fd in os.listdir("/proc/self/fd"):
+        try:
+            count += os.readlink(f"/proc/self/fd/{fd}") == target
+        except OSError:
+            pass
+    return count
 
 
 def test_special_files_are_read_only_when_asked_and_the_gil_is_released(tmp_path):
-    # A reader of a FIFO waits for its writer. The writer runs on this
-    # thread, in Python, while the identification waits: it can only write
-    # if the identification let go of the GIL.
+    # The identification of a FIFO reads until every writer has gone. The
+    # last writer is closed here, in Python, while the identification waits
+    # in its read: that can only happen if it let go of the GIL.
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)
-    holder = os.open(fifo, os.O_RDWR)  # a writer, so the read waits for data
+    holder = os.open(fifo, os.O_RDWR)  # a writer, which keeps what is written
+    os.write(holder, PNG)
     answer = {}
-    started = threading.Event()
-
-    def identify():
-        started.set()
-        answer["result"] = zovfi.identify(fifo, special=True)
-
-    thread = threading.Thread(target=identify, daemon=True)
+    thread = threading.Thread(target=lambda: answer.update(r=zovfi.identify(fifo, special=True)),
+                              daemon=True)
     thread.start()
-    started.wait()
-    writer = os.open(fifo, os.O_WRONLY)
-    os.write(writer, PNG)
-    os.close(writer)
+    for _ in range(6000):  # until the identification has the FIFO open
+        if fifo_readers(fifo) > 1 or not thread.is_alive():
+            break
+        threading.Event().wait(0.01)
     os.close(holder)
     thread.join(120)
     assert not thread.is_alive(), "the identification held the GIL while it waited"
-    assert answer["result"].id == 1574
+    assert answer["r"].id == 1574
     assert zovfi.identify("/dev/zero", special=True).id != 0
 
 
@@ -157,3 +190,21 @@ def test_answers_match_the_tool(samples, tmp_path, options, flags):
             differ.append((path, ours, theirs[path]))
     assert not differ, differ[:5]
     assert len([p for p in paths if os.path.isfile(p)]) > 200
+
+
+def test_tool_as_a_streaming_filter_gives_one_line_per_path(samples, tmp_path):
+    # The contract documented for Spark RDD.pipe and Hadoop streaming: one
+    # JSON line per path, in input order, errors included.
+    import json
+    import subprocess
+    from conftest import tool
+    paths = [str(tmp_path / "missing")] + list(samples.values()) + [str(tmp_path), ""] \
+        + system_files(40) + [str(tmp_path / "missing")]
+    run = subprocess.run([tool(), "--files-from", "-", "--json"],
+                         input="".join(p + "\n" for p in paths).encode(),
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=False)
+    assert run.returncode == 1  # some path could not be read
+    lines = [json.loads(line) for line in run.stdout.decode().splitlines()]
+    assert [line["path"] for line in lines] == paths
+    assert "error" in lines[0] and "error" in lines[-1]
+    assert "error" in lines[paths.index("")]  # a blank line keeps its place

@@ -64,3 +64,21 @@ def test_scan_writes_the_tree_and_flags_reach_the_workers(client, tmp_path):
     assert by_name["notes.txt"]["id"] == zovfi.ID_UNKNOWN  # text=False reached the workers
     with pytest.raises(TypeError):
         zovfi.dask.identify([], colour=True)
+
+
+def test_workers_load_records_files(client, tmp_path):
+    if not hasattr(zovfi._zovfi, "load_records"):
+        pytest.skip("this build of the library has no record loader")
+    records = tmp_path / "dask.records"
+    records.write_text('format 6802 name="Dask test drawing" mime="application/x-zovfi-dask-test"\n'
+                       'record rewind \u00b7 "ZQDASKTEST" \u21d2 6802\n', encoding="utf-8")
+    paths = []
+    for i in range(40):
+        path = tmp_path / f"drawing{i}"
+        path.write_bytes(b"ZQDASKTEST\n" if i % 2 else SAMPLES["image.png"])
+        paths.append(str(path))
+    answers = zovfi.dask.identify(paths, npartitions=8, records=[records]).compute()
+    assert [a["id"] for a in answers] == [6802 if i % 2 else 1574 for i in range(40)]
+    # Loaded once per worker: a second computation on the same workers loads nothing again.
+    again = zovfi.dask.identify(paths, npartitions=8, records=[records]).compute()
+    assert again == answers
