@@ -76,9 +76,7 @@ struct Text {
     });
     return found;
   }
-  bool Contains(string_view s) const {
-    return s.empty() || memmem(all.data(), all.size(), s.data(), s.size()) != nullptr;
-  }
+  bool Contains(string_view s) const { return all.find(s) != string_view::npos; }
 };
 
 string_view Word(string_view s, size_t* at) {
