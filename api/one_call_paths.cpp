@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ut/open_looked.h"
 #include "zovfi.h"
 
 namespace {
@@ -132,9 +133,9 @@ extern "C" int zovfi_identify_path(const char* path, unsigned flags, zovfi_resul
   if (stat(path, &info) != 0) return Fail(errno, out);
   if (const int refused = RefusalFor(info.st_mode, flags)) return Fail(refused, out);
   if (!S_ISREG(info.st_mode)) return IdentifySpecialPath(path, flags, out);
-  errno = 0;
-  IOHandle* handle = nullptr;
-  if (IOOpen(&handle, IOSPEC_PATH, path, 1) != 0) {
+  // Looked at once: the handle only checks what it opened.
+  IOHandle* handle = UTOpenLookedPath(path, &info);
+  if (handle == nullptr) {
     // The open says why through errno; when it does not, the file changed
     // kind since it was looked at, or could not be held.
     int code = errno;

@@ -1,8 +1,19 @@
-// Per-file cost of identification beside libmagic and the I/O floor.
-//   zovfi_bench [--files N] [--reps R] [ROOT...]
+// What identification costs, side by side in one interleaved run: the tool
+// over a list of paths beside the safe floor program and file(1); libmagic's
+// magic_file and magic_buffer beside the library on the same paths and
+// memory blocks; one small file as a whole process; the tool's -j curve
+// against what the machine gives N CPU-bound processes in the same run; and
+// the time per family of compound documents and files over 8 KB.
+//   zovfi_bench [--files N] [--list N] [--reps R] [--walk DIR] [--baseline TOOL] [ROOT...]
+// --baseline runs another build of the tool beside this one's, over the same
+// list, for start-up and at -j 1 and -j 8.
+//   zovfi_bench --spin N   (the capacity probe's CPU-bound child)
 #include <fcntl.h>
 #include <magic.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,28 +32,75 @@
 #include "reader/reader.h"
 #include "zovfi.h"
 
+extern char** environ;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Method {
-  const char* name;
-  std::function<void(const CorpusFile&)> run;
-  std::vector<double> nanos;  // one per file and repetition
-};
+constexpr uint32_t kOverEightKB = 8192;
+constexpr int kJobs[] = {1, 2, 4, 8};
+constexpr int kStartups = 40;  // processes per method and repetition
 
 std::atomic<uintptr_t> sink;  // keeps results alive
 
-FormatId IdentifyPath(const CorpusFile& f, uint32_t flags) {
-  FormatId id = 0;
-  IOHandle* h = nullptr;
-  if (IOOpen(&h, IOSPEC_PATH, f.path.c_str(), 1) != 0) return 0;
-  FIIdHandle(h, flags, &id);
-  h->close(h);
-  return id;
+double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
 }
 
-FormatId IdentifyBlock(const CorpusFile& f) {
+// Runs a command with its output thrown away; answers the wall time in
+// seconds, or a negative number when it failed.
+pid_t Spawn(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+bool Reap(pid_t pid) {
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+}
+
+double RunCommand(const std::vector<std::string>& argv) {
+  const auto t0 = Clock::now();
+  if (!Reap(Spawn(argv))) return -1;
+  return Seconds(t0);
+}
+
+// N copies of a command at once: the wall time until all have ended.
+double RunTogether(const std::vector<std::string>& argv, int copies) {
+  const auto t0 = Clock::now();
+  std::vector<pid_t> pids;
+  for (int i = 0; i < copies; ++i) pids.push_back(Spawn(argv));
+  bool ok = true;
+  for (pid_t pid : pids) ok = Reap(pid) && ok;
+  return ok ? Seconds(t0) : -1;
+}
+
+// The capacity probe's work: a fixed amount of arithmetic.
+int Spin(uint64_t rounds) {
+  uint64_t x = 88172645463325252ull;
+  for (uint64_t i = 0; i < rounds; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+  }
+  return static_cast<int>(x & 1);
+}
+
+FormatId BuiltinBlock(const CorpusFile& f) {
   FormatId id = 0;
   IOMemorySpec spec{f.bytes.data(), static_cast<uint32_t>(f.bytes.size()), f.path.c_str()};
   IOHandle* h = nullptr;
@@ -51,39 +110,97 @@ FormatId IdentifyBlock(const CorpusFile& f) {
   return id;
 }
 
-void Floor(const CorpusFile& f) {
-  int fd = open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+FormatId ExtendedBlock(const CorpusFile& f) {
+  zovfi_result r{};
+  zovfi_identify_buffer(f.bytes.data(), f.bytes.size(), f.path.c_str(), FIFLAG_EXTENDED | FIFLAG_EXTTEXT, &r);
+  return r.id;
+}
+
+FormatId ExtendedPath(const std::string& path) {
+  zovfi_result r{};
+  zovfi_identify_path(path.c_str(), FIFLAG_EXTENDED | FIFLAG_EXTTEXT, &r);
+  return r.id;
+}
+
+// What the floor program does for one path, in this process.
+void Floor(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   char buf[4096];
-  sink += static_cast<uintptr_t>(read(fd, buf, sizeof buf));
+  if (fstat(fd, &info) == 0) {
+    sink += static_cast<uintptr_t>(read(fd, buf, sizeof buf));
+    if (info.st_size > kOverEightKB) sink += static_cast<uintptr_t>(pread(fd, buf, sizeof buf, info.st_size - 4096));
+  }
   close(fd);
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
+// A pass over the whole corpus, timed as one: the per-file cost amortised.
+struct Pass {
+  const char* name;
+  std::function<void()> run;
+  std::vector<double> seconds;  // one per repetition
+};
+
+bool IsCompound(const std::string& path) {
+  IOHandle* h = nullptr;
+  if (IOOpen(&h, IOSPEC_PATH, path.c_str(), 1) != 0) return false;
+  const bool compound = h->getinfo(h, IOINFO_COMPOUND, nullptr) == 0;
+  h->close(h);
+  return compound;
+}
+
+std::string Sibling(const char* argv0, const std::string& relative) {
+  std::string self = argv0;
+  const size_t slash = self.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + relative;
+}
+
+void PrintLoad(const char* when) {
+  double load[3] = {};
+  getloadavg(load, 3);
+  std::printf("%s: %ld cores online, load average %.2f %.2f %.2f\n", when, sysconf(_SC_NPROCESSORS_ONLN),
+              load[0], load[1], load[2]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t files = 3000;
+  if (argc == 3 && std::strcmp(argv[1], "--spin") == 0) return Spin(std::strtoull(argv[2], nullptr, 10));
+  size_t files = 3000, listed = 15000;
   int reps = 5;
   std::vector<std::string> roots;
+  std::string walk_root = "/usr/share/doc";
+  std::string baseline;  // -r walks a fixed tree of a few thousand files
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--files" && i + 1 < argc) files = std::strtoul(argv[++i], nullptr, 10);
+    else if (a == "--list" && i + 1 < argc) listed = std::strtoul(argv[++i], nullptr, 10);
     else if (a == "--reps" && i + 1 < argc) reps = std::atoi(argv[++i]);
+    else if (a == "--walk" && i + 1 < argc) walk_root = argv[++i];
+    else if (a == "--baseline" && i + 1 < argc) baseline = argv[++i];
     else roots.push_back(a);
   }
   if (roots.empty()) roots = {"/usr/share", "/usr/lib"};
+  const std::string tool = Sibling(argv[0], "../zovfi"), floor_tool = Sibling(argv[0], "zovfi_floor");
+  const std::string self = argv[0];
+  PrintLoad("start");
+
   char dir_template[] = "/tmp/zovfi-bench-XXXXXX";
-  std::string sample_dir = mkdtemp(dir_template) ? dir_template : "/tmp/zovfi-bench";
-  std::vector<CorpusFile> corpus = BuildCorpus(roots, files, sample_dir);
-  size_t synthesized = std::count_if(corpus.begin(), corpus.end(), [](auto& f) { return f.synthesized; });
-  std::printf("corpus: %zu files (%zu from this machine, %zu synthesized from records)\n",
+  const std::string work_dir = mkdtemp(dir_template) ? dir_template : "/tmp/zovfi-bench";
+  const std::vector<std::string> all = FindFiles(roots);
+  std::vector<CorpusFile> corpus = BuildCorpus(Spread(all, files), work_dir);
+  const size_t synthesized = std::count_if(corpus.begin(), corpus.end(), [](auto& f) { return f.synthesized; });
+  std::printf("in-process corpus: %zu files (%zu from this machine, %zu synthesized from records)\n",
               corpus.size(), corpus.size() - synthesized, synthesized);
+  const std::vector<std::string> long_list = Spread(all, listed);
+  const std::string list_path = work_dir + "/list";
+  {
+    std::ofstream out(list_path);
+    for (const std::string& p : long_list) out << p << '\n';
+  }
+  std::printf("process runs: a list of %zu paths; -r over %s\n", long_list.size(), walk_root.c_str());
 
   magic_t cookie = magic_open(MAGIC_NONE);
   if (cookie == nullptr || magic_load(cookie, nullptr) != 0) {
@@ -91,49 +208,153 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<Method> methods = {
-      {"zovfi path, text test", [](const CorpusFile& f) { sink += IdentifyPath(f, FIFLAG_EXTTEXT); }, {}},
-      {"zovfi path, no text test", [](const CorpusFile& f) { sink += IdentifyPath(f, 0); }, {}},
-      {"zovfi memory block", [](const CorpusFile& f) { sink += IdentifyBlock(f); }, {}},
-      {"libmagic magic_file",
-       [&](const CorpusFile& f) { sink += reinterpret_cast<uintptr_t>(magic_file(cookie, f.path.c_str())); }, {}},
-      {"libmagic magic_buffer",
-       [&](const CorpusFile& f) {
-         sink += reinterpret_cast<uintptr_t>(magic_buffer(cookie, f.bytes.data(), f.bytes.size()));
-       }, {}},
-      {"floor: open, read 4096, close", Floor, {}},
-  };
+  // Files that are compound documents or over 8 KB, by the family named.
+  std::map<std::string, std::vector<size_t>> families;
+  for (size_t i = 0; i < corpus.size(); ++i) {
+    const CorpusFile& f = corpus[i];
+    zovfi_result r{};
+    zovfi_identify_path(f.path.c_str(), FIFLAG_EXTENDED | FIFLAG_EXTTEXT, &r);
+    const bool compound = IsCompound(f.path);
+    if (!compound && f.bytes.size() <= kOverEightKB) continue;
+    std::string family = compound ? "compound: " : "over 8 KB: ";
+    family.append(r.name != nullptr ? r.name : "?");
+    families[family].push_back(i);
+  }
+  std::vector<std::vector<double>> family_nanos(corpus.size());
 
-  // Warm the page cache, then interleave the methods so drift hits all alike.
-  for (const CorpusFile& f : corpus) Floor(f);
-  for (int rep = 0; rep < reps; ++rep) {
-    for (size_t k = 0; k < methods.size(); ++k) {
-      Method& m = methods[(k + rep) % methods.size()];
-      for (const CorpusFile& f : corpus) {
-        auto t0 = Clock::now();
-        m.run(f);
-        auto t1 = Clock::now();
-        m.nanos.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
-      }
-    }
+  std::vector<Pass> passes = {
+      {"zovfi_identify_path, extended", [&] { for (auto& f : corpus) sink += ExtendedPath(f.path); }, {}},
+      {"floor, in process", [&] { for (auto& f : corpus) Floor(f.path); }, {}},
+      {"magic_file", [&] { for (auto& f : corpus) sink += reinterpret_cast<uintptr_t>(magic_file(cookie, f.path.c_str())); }, {}},
+      {"block: zovfi_identify_buffer, extended", [&] { for (auto& f : corpus) sink += ExtendedBlock(f); }, {}},
+      {"block: FIIdHandle, built-in", [&] { for (auto& f : corpus) sink += BuiltinBlock(f); }, {}},
+      {"block: magic_buffer",
+       [&] {
+         for (auto& f : corpus) sink += reinterpret_cast<uintptr_t>(magic_buffer(cookie, f.bytes.data(), f.bytes.size()));
+       }, {}},
+      {"families (per file)",
+       [&] {
+         for (auto& [name, members] : families)
+           for (size_t i : members) {
+             const auto t0 = Clock::now();
+             sink += ExtendedPath(corpus[i].path);
+             family_nanos[i].push_back(Seconds(t0) * 1e9);
+           }
+       }, {}},
+      {"tool --files-from -j 1", [&] {}, {}},
+      {"floor program", [&] {}, {}},
+      {"file -f", [&] {}, {}},
+  };
+  if (!baseline.empty()) {
+    passes.push_back({"baseline tool --files-from -j 1", [&] {}, {}});
+    passes.push_back({"baseline tool --files-from -j 8", [&] {}, {}});
+    passes.push_back({"tool --files-from -j 8", [&] {}, {}});
+  }
+  // Process runs: their commands, by pass index.
+  std::map<size_t, std::vector<std::string>> commands = {
+      {7, {tool, "-j", "1", "--files-from", list_path}},
+      {8, {floor_tool, list_path}},
+      {9, {"/usr/bin/file", "-f", list_path}},
+  };
+  if (!baseline.empty()) {
+    commands[10] = {baseline, "-j", "1", "--files-from", list_path};
+    commands[11] = {baseline, "-j", "8", "--files-from", list_path};
+    commands[12] = {tool, "-j", "8", "--files-from", list_path};
   }
 
-  std::map<FormatId, int> composition;
-  for (const CorpusFile& f : corpus) composition[IdentifyPath(f, FIFLAG_EXTTEXT)]++;
-  std::printf("\ncomposition (ID: files):");
-  int col = 0;
-  for (auto [id, n] : composition) std::printf("%s%u: %d", col++ % 10 ? ", " : "\n  ", id, n);
+  // The -j curve and the probe: run after each other in every repetition.
+  std::map<int, std::vector<double>> list_curve, walk_curve, probe;
+  // The probe's work takes about as long as one thread of the tool over the list.
+  uint64_t spin_rounds = 50'000'000;
+  {
+    const auto t0 = Clock::now();
+    sink += static_cast<uintptr_t>(Spin(spin_rounds));
+    const double one = std::max(Seconds(t0), 1e-3);
+    const double tool_one = RunCommand({tool, "-j", "1", "--files-from", list_path});
+    spin_rounds = static_cast<uint64_t>(static_cast<double>(spin_rounds) * std::max(tool_one, 0.05) / one);
+  }
+  std::vector<double> start_ours, start_file, start_baseline;
+  const std::string small = corpus.front().path;
 
-  const double ours_path = Median(methods[0].nanos), ours_block = Median(methods[2].nanos);
-  const double magic_file_ns = Median(methods[3].nanos), magic_buffer_ns = Median(methods[4].nanos);
-  const double floor_ns = Median(methods[5].nanos);
-  std::printf("\n\nmedian per-file cost over %d repetitions, %ld cores:\n", reps, sysconf(_SC_NPROCESSORS_ONLN));
-  for (const Method& m : methods) std::printf("  %-32s %10.2f us\n", m.name, Median(m.nanos) / 1000);
+  for (const auto& f : corpus) Floor(f.path);  // warm the page cache
+  for (int rep = 0; rep < reps; ++rep) {
+    for (size_t k = 0; k < passes.size(); ++k) {
+      const size_t at = (k + static_cast<size_t>(rep)) % passes.size();
+      Pass& p = passes[at];
+      const auto t0 = Clock::now();
+      if (auto c = commands.find(at); c != commands.end()) {
+        const double s = RunCommand(c->second);
+        p.seconds.push_back(s < 0 ? 0 : s);
+      } else {
+        p.run();
+        p.seconds.push_back(Seconds(t0));
+      }
+    }
+    for (int j : kJobs) {
+      const std::string n = std::to_string(j);
+      list_curve[j].push_back(RunCommand({tool, "-j", n, "--files-from", list_path}));
+      walk_curve[j].push_back(RunCommand({tool, "-j", n, "-r", walk_root}));
+      probe[j].push_back(RunTogether({self, "--spin", std::to_string(spin_rounds)}, j));
+    }
+    for (int i = 0; i < kStartups; ++i) {
+      start_ours.push_back(RunCommand({tool, small}));
+      start_file.push_back(RunCommand({"/usr/bin/file", small}));
+      if (!baseline.empty()) start_baseline.push_back(RunCommand({baseline, small}));
+    }
+  }
+  PrintLoad("end");
+
+  auto per_file_us = [&](size_t index, size_t count) { return Median(passes[index].seconds) / count * 1e6; };
+  std::printf("\nper file, amortised over a pass (median of %d interleaved repetitions):\n", reps);
+  for (size_t i = 0; i < passes.size(); ++i) {
+    if (i == 6) continue;
+    std::printf("  %-40s %9.2f us\n", passes[i].name, per_file_us(i, i >= 7 ? long_list.size() : corpus.size()));
+  }
+  if (!baseline.empty()) {
+    std::printf("  baseline: %s\n", baseline.c_str());
+    std::printf("  tool -j 1 / baseline -j 1                %8.2f\n", per_file_us(7, 1) / per_file_us(10, 1));
+    std::printf("  tool -j 8 / baseline -j 8                %8.2f\n", per_file_us(12, 1) / per_file_us(11, 1));
+  }
+  const double tool_us = per_file_us(7, long_list.size()), floor_us = per_file_us(8, long_list.size());
+  const double file_us = per_file_us(9, long_list.size());
+  const double path_us = per_file_us(0, corpus.size()), floor_in_us = per_file_us(1, corpus.size());
+  const double mfile_us = per_file_us(2, corpus.size()), ext_block_us = per_file_us(3, corpus.size());
+  const double builtin_block_us = per_file_us(4, corpus.size()), mbuf_us = per_file_us(5, corpus.size());
   std::printf("\nratios:\n");
-  std::printf("  zovfi path / floor               %8.2f\n", ours_path / floor_ns);
-  std::printf("  libmagic file / zovfi path       %8.1f\n", magic_file_ns / ours_path);
-  std::printf("  libmagic file / floor            %8.1f\n", magic_file_ns / floor_ns);
-  std::printf("  libmagic buffer / zovfi block    %8.1f\n", magic_buffer_ns / ours_block);
+  std::printf("  tool -j 1 / floor program                 %8.2f\n", tool_us / floor_us);
+  std::printf("  file(1) / tool -j 1                       %8.1f\n", file_us / tool_us);
+  std::printf("  zovfi_identify_path / floor in process    %8.2f\n", path_us / floor_in_us);
+  std::printf("  magic_file / zovfi_identify_path          %8.1f\n", mfile_us / path_us);
+  std::printf("  magic_buffer / block, extended            %8.1f\n", mbuf_us / ext_block_us);
+  std::printf("  magic_buffer / block, built-in            %8.1f\n", mbuf_us / builtin_block_us);
+
+  const double ours_start = Median(start_ours) * 1e3, file_start = Median(start_file) * 1e3;
+  std::printf("\none small file, whole process (median of %zu): zovfi %.2f ms, file(1) %.2f ms, ratio %.2f\n",
+              start_ours.size(), ours_start, file_start, ours_start / file_start);
+  if (!baseline.empty())
+    std::printf("  baseline %.2f ms; zovfi / baseline %.2f\n", Median(start_baseline) * 1e3,
+                ours_start / (Median(start_baseline) * 1e3));
+
+  std::printf("\n-j curve (median wall time; speed-up over -j 1; capacity: N CPU-bound processes "
+              "against one; share = speed-up / capacity):\n");
+  std::printf("  %3s %12s %8s %12s %8s %9s %8s %8s\n", "N", "list ms", "speedup", "-r ms", "speedup",
+              "capacity", "list", "-r");
+  const double list1 = Median(list_curve[1]), walk1 = Median(walk_curve[1]), probe1 = Median(probe[1]);
+  for (int j : kJobs) {
+    const double ls = list1 / Median(list_curve[j]), ws = walk1 / Median(walk_curve[j]);
+    const double capacity = j * probe1 / Median(probe[j]);
+    std::printf("  %3d %12.1f %8.2f %12.1f %8.2f %9.2f %8.2f %8.2f\n", j, Median(list_curve[j]) * 1e3, ls,
+                Median(walk_curve[j]) * 1e3, ws, capacity, ls / capacity, ws / capacity);
+  }
+
+  std::printf("\nper family (zovfi_identify_path, extended; median per file; over 8 KB: families of 3 or more):\n");
+  for (auto& [name, members] : families) {
+    if (name.rfind("over", 0) == 0 && members.size() < 3) continue;
+    std::vector<double> all_nanos;
+    for (size_t i : members) all_nanos.insert(all_nanos.end(), family_nanos[i].begin(), family_nanos[i].end());
+    std::printf("  %-60s %5zu files %9.2f us\n", name.c_str(), members.size(), Median(all_nanos) / 1000);
+  }
+
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("\nmemory: one reader block of %zu bytes per identification; peak RSS %ld KB "
@@ -142,6 +363,7 @@ int main(int argc, char** argv) {
   magic_close(cookie);
   for (const CorpusFile& f : corpus)
     if (f.synthesized) std::remove(f.path.c_str());
-  rmdir(sample_dir.c_str());
+  std::remove(list_path.c_str());
+  rmdir(work_dir.c_str());
   return 0;
 }

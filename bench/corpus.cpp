@@ -25,8 +25,7 @@ bool Load(const std::string& path, std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::vector<CorpusFile> BuildCorpus(const std::vector<std::string>& roots, size_t system_files,
-                                    const std::string& sample_dir) {
+std::vector<std::string> FindFiles(const std::vector<std::string>& roots) {
   std::vector<std::string> all;
   for (const std::string& root : roots) {
     std::error_code ec;
@@ -38,18 +37,29 @@ std::vector<CorpusFile> BuildCorpus(const std::vector<std::string>& roots, size_
       if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
       uintmax_t size = it->file_size(e2);
       if (e2 || size == 0 || size > kMaxSize) continue;
-      all.push_back(it->path().string());
+      std::string path = it->path().string();
+      if (path.find('\n') == std::string::npos) all.push_back(std::move(path));
     }
   }
   std::sort(all.begin(), all.end());
+  return all;
+}
+
+std::vector<std::string> Spread(const std::vector<std::string>& files, size_t count) {
+  std::vector<std::string> out;
+  if (files.empty() || count == 0) return out;
+  double step = std::max(1.0, static_cast<double>(files.size()) / static_cast<double>(count));
+  for (double at = 0; at < files.size() && out.size() < count; at += step)
+    out.push_back(files[static_cast<size_t>(at)]);
+  return out;
+}
+
+std::vector<CorpusFile> BuildCorpus(const std::vector<std::string>& paths, const std::string& sample_dir) {
   std::vector<CorpusFile> corpus;
-  if (!all.empty() && system_files > 0) {
-    double step = std::max(1.0, static_cast<double>(all.size()) / static_cast<double>(system_files));
-    for (double at = 0; at < all.size() && corpus.size() < system_files; at += step) {
-      CorpusFile f;
-      f.path = all[static_cast<size_t>(at)];
-      if (Load(f.path, f.bytes)) corpus.push_back(std::move(f));
-    }
+  for (const std::string& path : paths) {
+    CorpusFile f;
+    f.path = path;
+    if (Load(f.path, f.bytes)) corpus.push_back(std::move(f));
   }
   fs::create_directories(sample_dir);
   int number = 1;

@@ -12,7 +12,11 @@ struct CorpusFile {
   bool synthesized = false;
 };
 
-// Up to system_files regular files (1 byte to 1 MiB) spread evenly over the
-// trees under roots, and the samples written into sample_dir.
-std::vector<CorpusFile> BuildCorpus(const std::vector<std::string>& roots, size_t system_files,
-                                    const std::string& sample_dir);
+// Regular files (1 byte to 1 MiB, not symbolic links) under roots, sorted.
+std::vector<std::string> FindFiles(const std::vector<std::string>& roots);
+
+// Up to count paths spread evenly over files.
+std::vector<std::string> Spread(const std::vector<std::string>& files, size_t count);
+
+// The listed files loaded, plus the samples written into sample_dir.
+std::vector<CorpusFile> BuildCorpus(const std::vector<std::string>& paths, const std::string& sample_dir);

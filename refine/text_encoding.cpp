@@ -3,6 +3,9 @@
 // then Latin-1 where no C1 control bytes occur.
 #include "refine/text_encoding.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "refine/prefix.h"
 #include "refine/refine.h"
 
@@ -31,8 +34,11 @@ const char* WidePattern(std::span<const uint8_t> b) {
   auto fits = [&](size_t unit, size_t low) {
     const size_t units = b.size() / unit;
     if (units < 2) return false;
+    const double needed = static_cast<double>(units) * kWideShare;
     size_t good = 0;
     for (size_t u = 0; u < units; ++u) {
+      // The units left cannot make up the share any more.
+      if (static_cast<double>(good + (units - u)) < needed) return false;
       const uint8_t* p = b.data() + u * unit;
       bool ok = p[low] != 0;
       for (size_t k = 0; k < unit && ok; ++k)
@@ -40,7 +46,7 @@ const char* WidePattern(std::span<const uint8_t> b) {
       if (ok && p[low] < 0x09) ok = false;
       good += ok;
     }
-    return good >= units * kWideShare;
+    return static_cast<double>(good) >= needed;
   };
   if (fits(4, 0)) return "utf-32le";
   if (fits(4, 3)) return "utf-32be";
@@ -97,15 +103,12 @@ bool FIIsWideText(std::span<const uint8_t> bytes) {
 
 const char* FIEncodingOf(std::span<const uint8_t> b, bool whole) {
   if (const char* mark = ByteOrderMark(b)) return mark;
-  bool nul = false, high = false, c1 = false;
-  for (uint8_t c : b) {
-    nul |= c == 0;
-    high |= c >= 0x80;
-    c1 |= c >= 0x80 && c < 0xA0;
-  }
-  if (nul) return WidePattern(b);
-  if (!high) return "us-ascii";
+  if (!b.empty() && std::memchr(b.data(), 0, b.size()) != nullptr) return WidePattern(b);
+  uint8_t bits = 0;  // bit 7 set: a byte of 0x80 or more
+  for (uint8_t c : b) bits |= c;
+  if ((bits & 0x80) == 0) return "us-ascii";
   if (StartsWith(b, {0xEF, 0xBB, 0xBF}) || ValidUtf8(b, whole)) return "utf-8";
+  const bool c1 = std::any_of(b.begin(), b.end(), [](uint8_t c) { return c >= 0x80 && c < 0xA0; });
   return c1 ? "unknown-8bit" : "iso-8859-1";
 }
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "formats/container_ids.h"
 #include "refine/json_prefix.h"
@@ -29,17 +29,23 @@ struct Text {
   bool whole;
   // The lines of the prefix, split once; a last line cut by the prefix is
   // left out.
-  std::vector<string_view> lines;
+  std::array<string_view, kMaxLines> lines;
+  size_t line_count = 0;
+  std::array<uint64_t, 4> initials{};  // bit c: some line starts with byte c
 
   Text(string_view bytes, bool is_whole) : all(bytes), whole(is_whole) {
     size_t at = 0;
-    while (at < all.size() && lines.size() < kMaxLines) {
+    while (at < all.size() && line_count < kMaxLines) {
       const size_t nl = all.find('\n', at);
       if (nl == string_view::npos && !whole) break;
       const size_t stop = nl == string_view::npos ? all.size() : nl;
       string_view line = all.substr(at, stop - at);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      lines.push_back(line);
+      lines[line_count++] = line;
+      if (!line.empty()) {
+        const uint8_t c = static_cast<uint8_t>(line[0]);
+        initials[c >> 6] |= uint64_t{1} << (c & 63);
+      }
       if (nl == string_view::npos) break;
       at = nl + 1;
     }
@@ -47,8 +53,14 @@ struct Text {
 
   template <typename Fn>
   void EachLine(Fn fn) const {
-    for (string_view line : lines)
-      if (!fn(line)) return;
+    for (size_t i = 0; i < line_count; ++i)
+      if (!fn(lines[i])) return;
+  }
+  // Whether some line starts with c: a test whose markers all open a line
+  // with characters that no line opens with is settled without the lines.
+  bool SomeLineStartsWith(char c) const {
+    const uint8_t u = static_cast<uint8_t>(c);
+    return (initials[u >> 6] >> (u & 63)) & 1;
   }
   string_view FirstLine() const {
     const size_t nl = all.find('\n');
@@ -152,6 +164,7 @@ FormatId Pem(const Text& t) {
       {"-----BEGIN PUBLIC KEY-----", fiid::kPemPublicKey},
       {"-----BEGIN RSA PUBLIC KEY-----", fiid::kPemPublicKey},
   };
+  if (!t.SomeLineStartsWith('-')) return 0;
   FormatId id = 0;
   t.EachLine([&](string_view line) {
     if (!line.starts_with("-----BEGIN ")) return true;
@@ -214,6 +227,7 @@ FormatId Mail(const Text& t) {
 
 FormatId Encoded(const Text& t) {
   if (t.FirstLine().starts_with("=ybegin ")) return fiid::kYenc;
+  if (!t.SomeLineStartsWith('=') && !t.SomeLineStartsWith('b')) return 0;  // no =ybegin or begin line
   FormatId id = 0;
   bool begun = false;
   t.EachLine([&](string_view line) {
@@ -234,6 +248,7 @@ FormatId Encoded(const Text& t) {
 }
 
 FormatId Diff(const Text& t) {
+  if (!t.SomeLineStartsWith('+')) return 0;  // no "+++ " line
   bool minus = false, found = false;
   t.EachLine([&](string_view line) {
     if (minus && line.starts_with("+++ ")) {
@@ -261,7 +276,9 @@ string_view FirstContent(const Text& t, char mark) {
 
 FormatId TeX(const Text& t) {
   if (t.FirstLine().starts_with("\\input texinfo")) return fiid::kTexinfo;
-  if (t.HasLineStarting("\\documentclass") || t.HasLineStarting("\\documentstyle")) return fiid::kLatex;
+  if (t.SomeLineStartsWith('\\') &&
+      (t.HasLineStarting("\\documentclass") || t.HasLineStarting("\\documentstyle")))
+    return fiid::kLatex;
   const string_view first = FirstContent(t, '%');
   if (first.starts_with("@")) {
     static constexpr std::array<string_view, 9> kEntries = {"@article{", "@book{",  "@inproceedings{",
@@ -279,6 +296,7 @@ FormatId TeX(const Text& t) {
 }
 
 FormatId Troff(const Text& t) {
+  if (!t.SomeLineStartsWith('.')) return 0;  // requests and titles open with a dot
   size_t requests = 0, lines = 0;
   bool title = false;
   t.EachLine([&](string_view line) {
@@ -320,6 +338,7 @@ bool IsRule(string_view line) {
 // Rules with tab-led recipes, and what only makefiles write beside them:
 // .PHONY, variable assignments, automatic variables in a recipe.
 FormatId Makefile(const Text& t) {
+  if (!t.SomeLineStartsWith('\t')) return 0;  // no recipe
   bool rule = false, recipe = false, strong = false;
   t.EachLine([&](string_view line) {
     if (line.starts_with(".PHONY:")) strong = true;
@@ -333,7 +352,7 @@ FormatId Makefile(const Text& t) {
       rule = IsRule(line);
       if (IsAssignment(line)) strong = true;
     }
-    return true;
+    return !(recipe && strong);  // nothing later takes either back
   });
   return recipe && strong ? fiid::kMakefile : 0;
 }
@@ -365,15 +384,22 @@ FormatId Delimited(const Text& t) {
 }
 
 FormatId Markdown(const Text& t) {
+  if (!t.SomeLineStartsWith('#')) return 0;  // no heading
   bool heading = false, fence = false, link = false;
   t.EachLine([&](string_view line) {
     if (line.starts_with("# ") || line.starts_with("## ") || line.starts_with("### ")) heading = true;
     if (line.starts_with("```")) fence = true;
-    const size_t close = line.find("](");
-    if (close != string_view::npos && line.rfind('[', close) != string_view::npos) link = true;
-    return true;
+    return !(heading && fence);
   });
-  return heading && (fence || link) ? fiid::kMarkdown : 0;
+  if (!heading) return 0;
+  // Links are looked for line by line only where the prefix holds one.
+  if (!fence && t.Contains("]("))
+    t.EachLine([&](string_view line) {
+      const size_t close = line.find("](");
+      link = close != string_view::npos && line.rfind('[', close) != string_view::npos;
+      return !link;
+    });
+  return fence || link ? fiid::kMarkdown : 0;
 }
 
 // name::name, as C++ qualifies names (not ASN.1's " ::= " in a comment).
@@ -387,17 +413,19 @@ bool HasScopedName(string_view text) {
 // Source code by markers that prose and other languages do not write.
 FormatId Source(const Text& t) {
   bool include = false, cpp_header = false;
-  t.EachLine([&](string_view line) {
-    if (!line.starts_with("#include <") && !line.starts_with("#include \"")) return true;
-    include = true;
-    // <vector>, <boost/any.hpp>: headers only C++ has.
-    const size_t close = line.find_first_of(">\"", 10);
-    const string_view header = line.substr(10, close == string_view::npos ? 0 : close - 10);
-    if (header.find('.') == string_view::npos || header.ends_with(".hpp") || header.ends_with(".hh") ||
-        header.ends_with(".hxx") || header.starts_with("boost/"))
-      cpp_header = true;
-    return true;
-  });
+  if (t.SomeLineStartsWith('#')) {  // an #include line
+    t.EachLine([&](string_view line) {
+      if (!line.starts_with("#include <") && !line.starts_with("#include \"")) return true;
+      include = true;
+      // <vector>, <boost/any.hpp>: headers only C++ has.
+      const size_t close = line.find_first_of(">\"", 10);
+      const string_view header = line.substr(10, close == string_view::npos ? 0 : close - 10);
+      if (header.find('.') == string_view::npos || header.ends_with(".hpp") || header.ends_with(".hh") ||
+          header.ends_with(".hxx") || header.starts_with("boost/"))
+        cpp_header = true;
+      return true;
+    });
+  }
   if (include) {
     if (cpp_header || HasScopedName(t.all) || t.HasLineStarting("namespace ") || t.HasLineStarting("template <") ||
         t.HasLineStarting("template<") || t.HasLineStarting("class "))
@@ -411,11 +439,12 @@ FormatId Source(const Text& t) {
   if (first.starts_with("package ") && !first.ends_with(";") &&
       (t.HasLineStarting("import (") || t.HasLineStarting("import \"") || t.HasLineStarting("func ")))
     return fiid::kGoSource;
-  if ((t.HasLineStarting("use std::") || t.HasLineStarting("fn main()") || t.HasLineStarting("#![")) &&
+  if ((t.SomeLineStartsWith('u') || t.SomeLineStartsWith('f') || t.SomeLineStartsWith('#')) &&
+      (t.HasLineStarting("use std::") || t.HasLineStarting("fn main()") || t.HasLineStarting("#![")) &&
       (t.Contains("fn ") && (t.Contains("let ") || t.Contains("pub "))))
     return fiid::kRustSource;
-  if (first == "'use strict';" || first == "\"use strict\";" || t.Contains("module.exports =") ||
-      t.HasLineStarting("export default "))
+  if (first == "'use strict';" || first == "\"use strict\";" ||
+      (t.SomeLineStartsWith('e') && t.HasLineStarting("export default ")) || t.Contains("module.exports ="))
     return fiid::kJavaScript;
   return 0;
 }
@@ -448,9 +477,7 @@ FIRefined FIRefineTextKind(const FIRefineInput& input) {
   const std::span<const uint8_t> head(prefix.bytes.data(),
                                       prefix.bytes.size() < kFIEncodingBytes ? prefix.bytes.size() : kFIEncodingBytes);
   // Binary data is not text, unless it is UTF-16 or UTF-32.
-  bool nul = false;
-  for (uint8_t c : head) nul |= c == 0;
-  if (nul) {
+  if (!head.empty() && std::memchr(head.data(), 0, head.size()) != nullptr) {
     if (FIIsWideText(head)) return {};
     return {FIID_UNKNOWN, 0, "refine:binary"};
   }

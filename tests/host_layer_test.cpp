@@ -10,6 +10,7 @@
 #include <gsf/gsf.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "reader/reader.h"
+#include "ut/open_looked.h"
 #include "ut/own_handles.h"
 #include "zovfi.h"
 #include "zovut.h"
@@ -144,6 +146,38 @@ TEST_F(HostLayer, RefusesWhatIsNotAReadableRegularFile) {
   }
   EXPECT_EQ(OpenDescriptors(), before) << "a refused open leaked a descriptor";
   close(s);
+}
+
+// A path looked at once: what was found there when it was looked at is
+// taken, but what the open finds is checked, so a FIFO or device put there
+// since is refused without waiting, and a look that found no regular file
+// opens nothing.
+TEST_F(HostLayer, APathLookedAtOnceIsCheckedByItsDescriptor) {
+  const std::vector<uint8_t> bytes = Pattern(5000);
+  const std::string path = Write("looked", bytes);
+  struct stat looked;
+  ASSERT_EQ(lstat(path.c_str(), &looked), 0);
+  IOHandle* h = UTOpenLookedPath(path.c_str(), &looked);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(ReadAll(h, 4096), bytes);
+  uint8_t name[256] = {};
+  ASSERT_EQ(h->getinfo(h, IOINFO_NAME, name), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(name), path.c_str());
+  h->close(h);
+
+  const int before = OpenDescriptors();
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);  // nobody writes to it: opening must not block
+  errno = 0;
+  EXPECT_EQ(UTOpenLookedPath(path.c_str(), &looked), nullptr);
+  struct stat fifo;
+  ASSERT_EQ(lstat(path.c_str(), &fifo), 0);
+  errno = 0;
+  EXPECT_EQ(UTOpenLookedPath(path.c_str(), &fifo), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(UTOpenLookedPath(nullptr, &looked), nullptr);
+  EXPECT_EQ(UTOpenLookedPath(path.c_str(), nullptr), nullptr);
+  EXPECT_EQ(OpenDescriptors(), before) << "a refused open leaked a descriptor";
 }
 
 TEST_F(HostLayer, RefusesAFileWithoutReadPermission) {

@@ -20,6 +20,7 @@
 #include <new>
 
 #include "ut/compound.h"
+#include "ut/open_looked.h"
 #include "ut/own_handles.h"
 
 namespace {
@@ -207,11 +208,12 @@ int32_t FileClose(IOHandle* handle) {
 
 }  // namespace
 
-IOHandle* UTOpenFile(const char* path, const UTName& name) {
-  // Look before opening, so that devices and FIFOs are never opened; then
-  // check the descriptor itself, in case the path changed in between.
+namespace {
+
+// Opens a path that was looked at and found to be a regular file; the
+// descriptor itself is checked, in case the path changed in between.
+IOHandle* OpenRegular(const char* path, const UTName& name) {
   struct stat info;
-  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
@@ -257,6 +259,24 @@ IOHandle* UTOpenFile(const char* path, const UTName& name) {
   }
   f->position = 0;
   return &f->head.ops;
+}
+
+}  // namespace
+
+IOHandle* UTOpenFile(const char* path, const UTName& name) {
+  // Look before opening, so that devices and FIFOs are never opened.
+  struct stat info;
+  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  return OpenRegular(path, name);
+}
+
+extern "C" IOHandle* UTOpenLookedPath(const char* path, const struct stat* looked) {
+  if (path == nullptr || looked == nullptr || !S_ISREG(looked->st_mode)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  errno = 0;
+  return OpenRegular(path, UTNameNarrow(path));
 }
 
 uint32_t UTFileKernelReads(IOHandle* handle) {
