@@ -1,8 +1,8 @@
 // Compressed files: zlib, libbz2, liblzma (xz and LZMA alone), libzstd and
-// liblz4 (frames; the legacy format has no streaming decoder there) decode
-// the stream, and libarchive's compress filter the .Z files, in chunks read
-// from the handle; decoding stops at kFIMaxInflatedBytes of output or
-// kFIMaxCompressedBytes of input. The data is identified through the one-call
+// liblz4 (frames, and the legacy format's blocks one at a time through its
+// block decoder) decode the stream, and libarchive's compress filter the .Z
+// files, in chunks read from the handle; decoding stops at
+// kFIMaxInflatedBytes of output or kFIMaxCompressedBytes of input. The data is identified through the one-call
 // function over a memory handle, without FIFLAG_UNCOMPRESS so that nothing
 // nests. The answer stays the compressed format with the data's ID as inner,
 // except for formats whose usual file is compressed (SVGZ, Gnumeric), which
@@ -11,6 +11,7 @@
 
 #include <archive.h>
 #include <bzlib.h>
+#include <lz4.h>
 #include <lz4frame.h>
 #include <lzma.h>
 #include <zlib.h>
@@ -38,6 +39,8 @@ struct Input {
   uint8_t buffer[kChunk];
   bool ended = false;
 
+  size_t have = 0, pos = 0;  // the chunk Take() reads from
+
   // The next chunk, or an empty one at the end or past the input bound.
   size_t Next() {
     if (ended || work->bytes_read >= kFIMaxCompressedBytes) return 0;
@@ -45,6 +48,23 @@ struct Input {
     ended = count < kChunk;
     work->bytes_read += count;
     return count;
+  }
+
+  // Exactly n bytes into to, across chunks; false where the input ends first.
+  bool Take(uint8_t* to, size_t n) {
+    while (n > 0) {
+      if (pos == have) {
+        have = Next();
+        pos = 0;
+        if (have == 0) return false;
+      }
+      const size_t part = have - pos < n ? have - pos : n;
+      std::memcpy(to, buffer + pos, part);
+      to += part;
+      pos += part;
+      n -= part;
+    }
+    return true;
   }
 };
 
@@ -191,6 +211,43 @@ bool InflateLz4(Input& in, std::vector<uint8_t>* out) {
   return ok;
 }
 
+// The legacy LZ4 format: its magic, then blocks, each a 32-bit little-endian
+// compressed size and an independent LZ4 block of at most 8 MiB of data. The
+// stream ends with the input or at a size that is another frame's magic.
+constexpr uint32_t kLz4LegacyMagic = 0x184C2102;
+constexpr size_t kLz4LegacyBlockMax = 8u << 20;
+
+uint32_t Le32(const uint8_t* b) {
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+         static_cast<uint32_t>(b[3]) << 24;
+}
+
+bool InflateLz4Legacy(Input& in, std::vector<uint8_t>* out) {
+  uint8_t word[4];
+  if (!in.Take(word, sizeof word) || Le32(word) != kLz4LegacyMagic) return false;
+  const uint32_t largest = static_cast<uint32_t>(LZ4_compressBound(static_cast<int>(kLz4LegacyBlockMax)));
+  std::vector<uint8_t> block;
+  while (Room(*out) > 0) {
+    if (!in.Take(word, sizeof word)) break;  // the stream ended
+    const uint32_t size = Le32(word);
+    if (size == kLz4LegacyMagic || (size & 0xFFFFFFF0u) == 0x184D2A50u || size == 0x184D2204u) break;
+    if (size == 0 || size > largest) return false;
+    // A block must be whole before the decoder sees it; one cut short (by the
+    // file's end or the input bound) ends the stream where it was cut.
+    block.resize(size);
+    if (!in.Take(block.data(), size)) break;
+    // The block is whole, so decoding may stop at the room left.
+    const int room = static_cast<int>(Room(*out));
+    const size_t at = out->size();
+    const int n = LZ4_decompress_safe_partial(reinterpret_cast<const char*>(block.data()),
+                                              reinterpret_cast<char*>(Grow(out, static_cast<size_t>(room))),
+                                              static_cast<int>(size), room, room);
+    out->resize(at + (n > 0 ? static_cast<size_t>(n) : 0));
+    if (n < 0) return false;
+  }
+  return true;
+}
+
 la_ssize_t ArchiveRead(struct archive*, void* user, const void** buffer) {
   Input* in = static_cast<Input*>(user);
   *buffer = in->buffer;
@@ -251,7 +308,7 @@ struct Compressed {
 constexpr Compressed kCompressed[] = {
     {fiid::kGzip, FICodec::kGzip},       {fiid::kCompress, FICodec::kCompress}, {FIID_BZIP2, FICodec::kBzip2},
     {FIID_XZ, FICodec::kXz},             {FIID_LZMA_ALONE, FICodec::kLzmaAlone}, {FIID_ZSTD, FICodec::kZstd},
-    {FIID_LZ4_FRAME, FICodec::kLz4},
+    {FIID_LZ4_FRAME, FICodec::kLz4},     {FIID_LZ4_LEGACY, FICodec::kLz4Legacy},
 };
 
 bool CodecOf(FormatId first, FICodec* codec) {
@@ -287,6 +344,9 @@ bool FIInflate(IOHandle* handle, FICodec codec, std::vector<uint8_t>* out, FIInf
       break;
     case FICodec::kLz4:
       ok = InflateLz4(*in, out);
+      break;
+    case FICodec::kLz4Legacy:
+      ok = InflateLz4Legacy(*in, out);
       break;
     case FICodec::kCompress:
       ok = InflateCompress(*in, out);

@@ -151,6 +151,7 @@ xz -9 -c files.tar > "$out/files.tar.xz"
 xz --format=lzma -c files.tar > "$out/files.tar.lzma"
 zstd -q -19 -c files.tar > "$out/files.tar.zst"
 lz4 -q -9 -c files.tar > "$out/files.tar.lz4"
+lz4 -l -q -9 -c files.tar > "$out/files-legacy.tar.lz4"
 compress -c files.tar > "$out/files.tar.Z"
 head -c 200 "$out/files.tar.gz" > "$out/truncated.tar.gz"
 python3 -c '

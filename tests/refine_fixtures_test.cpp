@@ -180,6 +180,7 @@ TEST(RefineFixtures, CompressedFilesNameWhatTheyHoldWithTheUncompressFlag) {
       {"files.tar.lzma", FIID_LZMA_ALONE, FIID_LZMA_ALONE, fiid::kTar},
       {"files.tar.zst", FIID_ZSTD, FIID_ZSTD, fiid::kTar},
       {"files.tar.lz4", FIID_LZ4_FRAME, FIID_LZ4_FRAME, fiid::kTar},
+      {"files-legacy.tar.lz4", FIID_LZ4_LEGACY, FIID_LZ4_LEGACY, fiid::kTar},
       // Compressed SVG is a format of its own.
       {"drawing.svgz", fiid::kGzip, fiid::kSvgz, 0},
       // A cut stream gives what it holds as far as it goes.
