@@ -55,6 +55,12 @@ mkdir -p war/WEB-INF && printf '<web-app/>\n' > war/WEB-INF/web.xml
 mkdir -p ear/META-INF && printf '<application/>\n' > ear/META-INF/application.xml
 (cd ear && zip -q -X -r "$work/app.ear" META-INF)
 cp app.jar app.war app.ear "$out/"
+# A self-extracting ZIP: an MZ stub in front of the JAR, its offsets made
+# absolute by zip -A. The stub is longer than the fixed offsets the built-in
+# check probes first, so the check reaches the archive through its central
+# directory.
+python3 -c 'import sys; sys.stdout.buffer.write(b"MZ" + bytes(16382))' > stub.exe
+cat stub.exe app.jar > app-sfx.exe && zip -q -A app-sfx.exe && cp app-sfx.exe "$out/"
 # KMZ and NuGet: zip over their member layouts.
 printf '<?xml version="1.0"?>\n<kml xmlns="http://www.opengis.net/kml/2.2"><Document/></kml>\n' > doc.kml
 zip -q -X place.kmz doc.kml && cp place.kmz "$out/"
