@@ -4,6 +4,8 @@
 // are inflated, each at most kFIZipMaxMemberBytes. An archive libzip refuses
 // or finds inconsistent, an encrypted or oversized deciding member, or a
 // member that inflates past its stated size leaves the plain ZIP answer.
+// Where a large member's start decides (an iWork package's Document.iwa or
+// index.xml), only its first bytes are inflated.
 #include "refine/zip_package.h"
 
 #include <zip.h>
@@ -125,6 +127,33 @@ struct Archive {
     if (!ok || have != st.size) return Damaged();
     out->resize(have);
     return true;
+  }
+
+  // The first bytes of a member (at most n), whatever its stated size: for
+  // members that may be large but whose start decides. Nothing when it is
+  // encrypted, compressed otherwise than stored or deflated, or unreadable.
+  bool ReadStart(const char* name, size_t n, std::string* out) {
+    const zip_int64_t index = zip_name_locate(zip, name, ZIP_FL_ENC_RAW);
+    if (index < 0) return false;
+    zip_stat_t st;
+    if (zip_stat_index(zip, index, ZIP_FL_ENC_RAW, &st) != 0) return false;
+    const zip_uint64_t want = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    if ((st.valid & want) != want || st.encryption_method != ZIP_EM_NONE) return false;
+    if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) return false;
+    zip_file_t* file = zip_fopen_index(zip, index, 0);
+    if (file == nullptr) return false;
+    ++work->members_opened;
+    out->resize(n);
+    size_t have = 0;
+    while (have < n) {
+      const zip_int64_t got = zip_fread(file, out->data() + have, n - have);
+      if (got <= 0) break;
+      have += static_cast<size_t>(got);
+      work->bytes_inflated += static_cast<uint64_t>(got);
+    }
+    zip_fclose(file);
+    out->resize(have);
+    return have > 0;
   }
 
   bool Damaged() {
@@ -262,6 +291,119 @@ FormatId ByLayout(Archive& a) {
   return 0;
 }
 
+bool StartsWith(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
+
+// iWork 2013+ documents keep their objects in IWA files: chunks of a zero
+// byte and a 24-bit length, each a raw Snappy stream of protobuf messages,
+// the first an ArchiveInfo whose MessageInfo gives the object's type. A raw
+// Snappy stream must begin with a literal (there is nothing yet to copy), so
+// the first bytes of the messages stand in the member as they are; only that
+// literal's header is read here, which is why no Snappy decoder is needed.
+// The type of Document.iwa's first object names the application's document
+// archive: 10000 for Pages, 1 for Numbers and Keynote alike.
+constexpr uint64_t kIwaPagesDocument = 10000;
+constexpr uint64_t kIwaSharedDocument = 1;
+constexpr size_t kIwaHeadBytes = 64;
+
+bool Varint(std::string_view s, size_t* at, uint64_t* value) {
+  *value = 0;
+  for (int shift = 0; shift < 64 && *at < s.size(); shift += 7) {
+    const uint8_t b = static_cast<uint8_t>(s[(*at)++]);
+    *value |= static_cast<uint64_t>(b & 0x7F) << shift;
+    if ((b & 0x80) == 0) return true;
+  }
+  return false;
+}
+
+// The type of the first object of an IWA file's head; false where the head
+// does not show it.
+bool FirstIwaType(std::string_view head, uint64_t* type) {
+  if (head.size() < 4 || head[0] != 0) return false;
+  size_t at = 4;
+  uint64_t value = 0;
+  if (!Varint(head, &at, &value) || at >= head.size()) return false;  // the stream's inflated length
+  const uint8_t tag = static_cast<uint8_t>(head[at++]);
+  if ((tag & 3) != 0) return false;  // not a literal
+  uint64_t literal = tag >> 2;
+  if (literal >= 60) {
+    const size_t bytes = literal - 59;
+    literal = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+      if (at >= head.size()) return false;
+      literal |= static_cast<uint64_t>(static_cast<uint8_t>(head[at++])) << (8 * i);
+    }
+  }
+  ++literal;
+  std::string_view messages = head.substr(at);
+  if (messages.size() > literal) messages = messages.substr(0, literal);
+  // ArchiveInfo's length, then its fields: identifier (1, varint) and
+  // message_infos (2, length-delimited), whose first field is the type.
+  constexpr uint64_t kIdentifierKey = 1 << 3 | 0, kMessageInfoKey = 2 << 3 | 2, kTypeKey = 1 << 3 | 0;
+  at = 0;
+  if (!Varint(messages, &at, &value)) return false;
+  while (at < messages.size()) {
+    uint64_t key = 0;
+    if (!Varint(messages, &at, &key)) return false;
+    if (key == kIdentifierKey) {
+      if (!Varint(messages, &at, &value)) return false;
+    } else if (key == kMessageInfoKey) {
+      if (!Varint(messages, &at, &value) || !Varint(messages, &at, &key) || key != kTypeKey) return false;
+      return Varint(messages, &at, type);
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+// A member whose name begins with one of these makes an iWork package a
+// Keynote presentation: only Keynote keeps slides.
+constexpr std::string_view kKeynoteSlideMembers[] = {"Index/Slide", "Index/MasterSlide", "Index/TemplateSlide"};
+
+// iWork '09 packages: Keynote's index.apxl, or an index.xml whose root is
+// Pages' or Numbers' document element in its namespace.
+constexpr size_t kIWork09HeadBytes = 2048;
+
+FormatId ByIWork09Root(Archive& a) {
+  if (a.Has("index.apxl") || a.Has("index.apxl.gz")) return fiid::kKeynote09;
+  std::string head;
+  if (!a.Has("index.xml") || !a.ReadStart("index.xml", kIWork09HeadBytes, &head)) return 0;
+  if (head.find("<sl:document") != std::string::npos &&
+      HasQuoted(head, "http://developer.apple.com/namespaces/sl"))
+    return fiid::kPages09;
+  if (head.find("<ls:document") != std::string::npos &&
+      HasQuoted(head, "http://developer.apple.com/namespaces/ls"))
+    return fiid::kNumbers09;
+  return 0;
+}
+
+// iWork 2013+ and Sketch 43+ packages, by their members' names (and, for
+// iWork, the type of Document.iwa's first object).
+FormatId ByAppleOrSketch(Archive& a) {
+  const bool iwork = a.Has("Index/Document.iwa");
+  const bool sketch = !iwork && a.Has("document.json") && a.Has("meta.json");
+  if (!iwork && !sketch) return ByIWork09Root(a);
+  const zip_int64_t count = zip_get_num_entries(a.zip, 0);
+  for (zip_int64_t i = 0; i < count && a.work->names_scanned < kFIZipMaxNamesScanned; ++i) {
+    ++a.work->names_scanned;
+    const char* name = zip_get_name(a.zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (name == nullptr) continue;
+    const std::string_view n = name;
+    if (sketch && StartsWith(n, "pages/") && EndsWith(n, ".json")) return fiid::kSketch;
+    if (iwork && EndsWith(n, ".iwa"))
+      for (std::string_view slide : kKeynoteSlideMembers)
+        if (StartsWith(n, slide)) return fiid::kKeynote;
+  }
+  if (sketch) return 0;
+  std::string head;
+  uint64_t type = 0;
+  if (a.ReadStart("Index/Document.iwa", kIwaHeadBytes, &head) && FirstIwaType(head, &type)) {
+    if (type == kIwaPagesDocument) return fiid::kPages;
+    if (type == kIwaSharedDocument) return fiid::kNumbers;
+  }
+  return fiid::kIWork;
+}
+
 }  // namespace
 
 FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
@@ -288,6 +430,7 @@ FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
   if (archive.zip != nullptr) {
     id = ByMimetype(archive);
     if (id == 0 && !archive.damaged) id = ByContentTypes(archive);
+    if (id == 0 && !archive.damaged) id = ByAppleOrSketch(archive);
     if (id == 0 && !archive.damaged) id = ByLayout(archive);
     if (archive.damaged) id = 0;
   }
