@@ -47,6 +47,24 @@ for f in web.oth pandoc.docx pandoc.odt pandoc.epub pandoc.pptx pandoc.odp doc.o
   cp "$f" "$out/"
 done
 
+# Word 97 and Excel 97 files from LibreOffice, and copies whose root class ID
+# is rewritten to one no application owns: the compound refiner names those
+# by their streams, while the originals keep the built-in answer.
+soffice_convert "doc:MS Word 97" doc.odt && mv doc.doc word97.doc
+soffice_convert "xls:MS Excel 97" table.csv && mv table.xls excel97.xls
+python3 - word97.doc excel97.xls <<'PY'
+import struct, sys
+for src in sys.argv[1:]:
+    b = bytearray(open(src, "rb").read())
+    sector = 1 << struct.unpack_from("<H", b, 0x1E)[0]
+    root = (struct.unpack_from("<I", b, 0x30)[0] + 1) * sector
+    assert b[root:root + 20].decode("utf-16-le") == "Root Entry"
+    b[root + 0x50:root + 0x60] = bytes.fromhex("f0e1d2c3b4a5968778695a4b3c2d1e0f")
+    stem, ext = src.rsplit(".", 1)
+    open(stem + "-foreign-clsid." + ext, "wb").write(b)
+PY
+cp word97.doc word97-foreign-clsid.doc excel97.xls excel97-foreign-clsid.xls "$out/"
+
 # Java archives: fastjar writes the manifest; WAR and EAR by their layout.
 mkdir -p jar/pkg && printf 'class A {}\n' > jar/pkg/A.java && printf 'x' > jar/pkg/A.class
 (cd jar && fastjar cf "$work/app.jar" pkg)

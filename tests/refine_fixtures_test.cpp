@@ -10,6 +10,7 @@
 
 #include "formats/container_ids.h"
 #include "formats/extended_ids.h"
+#include "formats/ids.h"
 #include "zovfi.h"
 #include "zovut.h"
 #include "zovut_formats.h"
@@ -64,6 +65,12 @@ const Case kCases[] = {
     {"encrypted-odt.zip", fiid::kZip, fiid::kZip, "builtin:211"},
     // Compound documents.
     {"fixture.msi", FIID_UNKNOWN, fiid::kMsi, "refine:compound"},
+    // Word and Excel files under a foreign class ID answer what their own
+    // class ID gives; the originals keep the built-in answer.
+    {"word97-foreign-clsid.doc", FIID_UNKNOWN, kFmtWord97To2003, "refine:compound"},
+    {"excel97-foreign-clsid.xls", FIID_UNKNOWN, kFmtExcel97, "refine:compound"},
+    {"word97.doc", kFmtWord97To2003, kFmtWord97To2003, "builtin:2"},
+    {"excel97.xls", kFmtExcel5, kFmtExcel5, "builtin:4"},
     // XML vocabularies.
     {"comment-first.svg", fiid::kHtml, fiid::kSvg, "refine:xml"},
     {"long.svg", fiid::kXml, fiid::kSvg, "refine:xml"},

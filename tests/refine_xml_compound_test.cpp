@@ -13,6 +13,7 @@
 #include "compound_doc.h"
 #include "formats/container_ids.h"
 #include "formats/extended_ids.h"
+#include "formats/ids.h"
 #include "refine/compound_kind.h"
 #include "refine/decompress.h"
 #include "refine/xml_vocabulary.h"
@@ -124,6 +125,43 @@ TEST(CompoundKind, ClassIdsAndStreamNames) {
   // A name shared with other kinds is not enough, nor is a FileHeader of another writer.
   EXPECT_EQ(CompoundKind(unknown, {Stream("FileHeader", "Something else entirely")}), 0);
   EXPECT_EQ(CompoundKind(unknown, any), 0);
+}
+
+// Word and Excel streams under a class ID that is not their application's
+// answer what the right class ID would: the version comes from the same
+// probes (the summary's application name, the BOF record's year).
+TEST(CompoundKind, WordAndExcelStreamsUnderAForeignClassId) {
+  const std::vector<uint8_t> foreign = ClassId("{12345678-9ABC-DEF0-1234-56789ABCDEF0}");
+  const std::string word97 = std::string("\xEC\xA5\xC1\x00", 4) + std::string(60, '\0');
+  const std::string word6 = std::string("\xDC\xA5\x65\x00", 4) + std::string(60, '\0');
+  // A BOF record: its type and length, then version, kind, build and year.
+  auto bof = [](uint16_t year) {
+    std::string b = std::string("\x09\x08\x10\x00\x00\x06\x05\x00\xBB\x0D", 10);
+    b.push_back(static_cast<char>(year & 0xFF));
+    b.push_back(static_cast<char>(year >> 8));
+    return b + std::string(8, '\0');
+  };
+  const std::vector<uint8_t> summary_bytes = SummaryStream("Microsoft Word 8.0");
+  const DocItem summary_eight{kSummaryName, summary_bytes, false, {}};
+  const std::vector<uint8_t> other_bytes = SummaryStream("LibreOffice");
+  const DocItem summary_other{kSummaryName, other_bytes, false, {}};
+  const struct {
+    std::vector<DocItem> items;
+    FormatId id;
+  } cases[] = {
+      {{Stream("WordDocument", word97), Stream("1Table", "t"), summary_eight}, kFmtWord97},
+      {{Stream("WordDocument", word97), Stream("0Table", "t"), summary_other}, kFmtWord97To2003},
+      {{Stream("Workbook", bof(1996))}, kFmtExcel97},
+      {{Stream("Workbook", bof(1997))}, kFmtExcel2000},
+      {{Stream("Book", bof(1994))}, kFmtExcel5},
+      // Not enough: Word's stream without a table stream or of Word 6, a
+      // Workbook that does not begin with a BOF record.
+      {{Stream("WordDocument", word97), summary_other}, 0},
+      {{Stream("WordDocument", word6), Stream("0Table", "t")}, 0},
+      {{Stream("Workbook", "not a BOF record")}, 0},
+      {{Stream("Book", "x")}, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(CompoundKind(foreign, cases[i].items), cases[i].id) << i;
 }
 
 TEST(CompoundKind, OnlyCompoundHandlesAreLookedInto) {
