@@ -2,9 +2,9 @@
 // liblz4 (frames, and the legacy format's blocks one at a time through its
 // block decoder) decode the stream, and libarchive's compress filter the .Z
 // files, in chunks read from the handle; decoding stops at
-// kFIMaxInflatedBytes of output or kFIMaxCompressedBytes of input. The data is identified through the one-call
-// function over a memory handle, without FIFLAG_UNCOMPRESS so that nothing
-// nests. The answer stays the compressed format with the data's ID as inner,
+// kFIMaxInflatedBytes of output or kFIMaxCompressedBytes of input. The data
+// is identified through the one-call function over a memory handle, without
+// FIFLAG_UNCOMPRESS so that nothing nests. The answer stays the compressed format with the data's ID as inner,
 // except for formats whose usual file is compressed (SVGZ, Gnumeric), which
 // answer what they are, with no inner answer.
 #include "refine/decompress.h"
@@ -50,8 +50,9 @@ struct Input {
     return count;
   }
 
-  // Exactly n bytes into to, across chunks; false where the input ends first.
-  bool Take(uint8_t* to, size_t n) {
+  // The next n bytes, across chunks, appended to to (which grows only as
+  // bytes arrive); false where the input ends first.
+  bool Take(std::vector<uint8_t>* to, size_t n) {
     while (n > 0) {
       if (pos == have) {
         have = Next();
@@ -59,8 +60,7 @@ struct Input {
         if (have == 0) return false;
       }
       const size_t part = have - pos < n ? have - pos : n;
-      std::memcpy(to, buffer + pos, part);
-      to += part;
+      to->insert(to->end(), buffer + pos, buffer + pos + part);
       pos += part;
       n -= part;
     }
@@ -215,27 +215,33 @@ bool InflateLz4(Input& in, std::vector<uint8_t>* out) {
 // compressed size and an independent LZ4 block of at most 8 MiB of data. The
 // stream ends with the input or at a size that is another frame's magic.
 constexpr uint32_t kLz4LegacyMagic = 0x184C2102;
+constexpr uint32_t kLz4FrameMagic = 0x184D2204;
+constexpr uint32_t kLz4SkippableMagic = 0x184D2A50;  // 16 of them: the low four bits vary
+constexpr uint32_t kLz4SkippableMask = 0xFFFFFFF0;
 constexpr size_t kLz4LegacyBlockMax = 8u << 20;
 
-uint32_t Le32(const uint8_t* b) {
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-         static_cast<uint32_t>(b[3]) << 24;
+// A 32-bit little-endian word from the input; false at its end.
+bool TakeLe32(Input& in, uint32_t* value) {
+  std::vector<uint8_t> b;
+  if (!in.Take(&b, 4)) return false;
+  *value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+  return true;
 }
 
 bool InflateLz4Legacy(Input& in, std::vector<uint8_t>* out) {
-  uint8_t word[4];
-  if (!in.Take(word, sizeof word) || Le32(word) != kLz4LegacyMagic) return false;
+  uint32_t size = 0;
+  if (!TakeLe32(in, &size) || size != kLz4LegacyMagic) return false;
   const uint32_t largest = static_cast<uint32_t>(LZ4_compressBound(static_cast<int>(kLz4LegacyBlockMax)));
   std::vector<uint8_t> block;
   while (Room(*out) > 0) {
-    if (!in.Take(word, sizeof word)) break;  // the stream ended
-    const uint32_t size = Le32(word);
-    if (size == kLz4LegacyMagic || (size & 0xFFFFFFF0u) == 0x184D2A50u || size == 0x184D2204u) break;
+    if (!TakeLe32(in, &size)) break;  // the stream ended
+    if (size == kLz4LegacyMagic || size == kLz4FrameMagic || (size & kLz4SkippableMask) == kLz4SkippableMagic) break;
     if (size == 0 || size > largest) return false;
     // A block must be whole before the decoder sees it; one cut short (by the
     // file's end or the input bound) ends the stream where it was cut.
-    block.resize(size);
-    if (!in.Take(block.data(), size)) break;
+    block.clear();
+    if (!in.Take(&block, size)) break;
     // The block is whole, so decoding may stop at the room left.
     const int room = static_cast<int>(Room(*out));
     const size_t at = out->size();
