@@ -10,7 +10,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -19,8 +21,10 @@
 
 namespace {
 
+// The archive as libzip sees it: the handle's bytes from base on.
 struct Source {
   IOHandle* handle;
+  uint64_t base;
   uint64_t size;
   uint64_t at = 0;
   FIZipWork* work;
@@ -41,7 +45,7 @@ zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t 
         zip_error_set(&s->error, ZIP_ER_READ, 0);
         return -1;
       }
-      if (s->handle->seek(s->handle, 0, static_cast<int32_t>(s->at)) != 0) {
+      if (s->handle->seek(s->handle, 0, static_cast<int32_t>(s->base + s->at)) != 0) {
         zip_error_set(&s->error, ZIP_ER_SEEK, 0);
         return -1;
       }
@@ -404,14 +408,24 @@ FormatId ByAppleOrSketch(Archive& a) {
   return fiid::kIWork;
 }
 
-}  // namespace
+// Self-extracting archives whose stub was put in front of the archive
+// without adjusting its offsets: the archive starts where the built-in check
+// finds its first local header, after a stub of a known size or at the
+// offset the stub's header holds at byte 100.
+constexpr uint32_t kSfxStubSizes[] = {12784, 15512};
+constexpr uint32_t kSfxStartWordAt = 100;
+constexpr uint8_t kLocalHeader[] = {'P', 'K', 3, 4};
 
-FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
-  FIZipWork local;
-  if (work == nullptr) work = &local;
-  const uint32_t size = FIHandleSize(input.handle);
-  if (size == 0) return {};
-  Source source{input.handle, size, 0, work, {}};
+bool LocalHeaderAt(IOHandle* handle, uint32_t at) {
+  uint8_t magic[sizeof kLocalHeader] = {};
+  return handle->seek(handle, 0, static_cast<int32_t>(at)) == 0 && FIRead(handle, magic, sizeof magic) == sizeof magic &&
+         std::memcmp(magic, kLocalHeader, sizeof magic) == 0;
+}
+
+// The kind of the archive that starts at base; *opened tells whether libzip
+// took it as an archive at all.
+FormatId RefineFrom(IOHandle* handle, uint32_t base, uint32_t size, FIZipWork* work, bool* opened) {
+  Source source{handle, base, size, 0, work, {}};
   zip_error_init(&source.error);
   zip_error_t error;
   zip_error_init(&error);
@@ -419,7 +433,7 @@ FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
   if (src == nullptr) {
     zip_error_fini(&error);
     zip_error_fini(&source.error);
-    return {};
+    return 0;
   }
   Archive archive;
   archive.work = work;
@@ -427,6 +441,7 @@ FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
   if (archive.zip == nullptr) zip_source_free(src);
   zip_error_fini(&error);
   FormatId id = 0;
+  *opened = archive.zip != nullptr;
   if (archive.zip != nullptr) {
     id = ByMimetype(archive);
     if (id == 0 && !archive.damaged) id = ByContentTypes(archive);
@@ -437,7 +452,32 @@ FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
   // The archive is closed (and the source freed) before the source's state goes.
   archive.Close();
   zip_error_fini(&source.error);
-  input.handle->seek(input.handle, 0, 0);
+  return id;
+}
+
+}  // namespace
+
+FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
+  FIZipWork local;
+  if (work == nullptr) work = &local;
+  IOHandle* handle = input.handle;
+  const uint32_t size = FIHandleSize(handle);
+  if (size == 0) return {};
+  bool opened = false;
+  FormatId id = RefineFrom(handle, 0, size, work, &opened);
+  if (!opened && input.first == fiid::kZipSfx) {
+    uint32_t starts[std::size(kSfxStubSizes) + 1] = {};
+    std::copy(std::begin(kSfxStubSizes), std::end(kSfxStubSizes), starts);
+    uint8_t word[2] = {};
+    if (handle->seek(handle, 0, kSfxStartWordAt) == 0 && FIRead(handle, word, sizeof word) == sizeof word)
+      starts[std::size(kSfxStubSizes)] = static_cast<uint32_t>(word[0] | word[1] << 8);
+    for (uint32_t base : starts) {
+      if (base == 0 || base >= size || !LocalHeaderAt(handle, base)) continue;
+      id = RefineFrom(handle, base, size - base, work, &opened);
+      if (opened) break;
+    }
+  }
+  handle->seek(handle, 0, 0);
   if (id == 0) return {};
   return {id, 0, "refine:zip"};
 }

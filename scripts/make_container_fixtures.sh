@@ -79,6 +79,10 @@ cp app.jar app.war app.ear "$out/"
 # directory.
 python3 -c 'import sys; sys.stdout.buffer.write(b"MZ" + bytes(16382))' > stub.exe
 cat stub.exe app.jar > app-sfx.exe && zip -q -A app-sfx.exe && cp app-sfx.exe "$out/"
+# And one as a stub of 15,512 bytes put in front leaves it, its offsets
+# still counted from the archive's own start.
+python3 -c 'import sys; sys.stdout.buffer.write(b"MZ" + bytes(15510))' > stub15512.exe
+cat stub15512.exe app.jar > "$out/app-sfx-unadjusted.exe"
 # KMZ and NuGet: zip over their member layouts.
 printf '<?xml version="1.0"?>\n<kml xmlns="http://www.opengis.net/kml/2.2"><Document/></kml>\n' > doc.kml
 zip -q -X place.kmz doc.kml && cp place.kmz "$out/"

@@ -58,8 +58,9 @@ const Case kCases[] = {
     {"app.ear", fiid::kZip, fiid::kEar, "refine:zip"},
     {"place.kmz", fiid::kZip, fiid::kKmz, "refine:zip"},
     {"fixture.nupkg", fiid::kZip, fiid::kNupkg, "refine:zip"},
-    // The JAR behind an executable stub.
+    // The JAR behind an executable stub, its offsets adjusted by zip -A or not.
     {"app-sfx.exe", fiid::kZipSfx, fiid::kJar, "refine:zip"},
+    {"app-sfx-unadjusted.exe", fiid::kZipSfx, fiid::kJar, "refine:zip"},
     {"plain.zip", fiid::kZip, fiid::kZip, "builtin:211"},
     // An encrypted mimetype member is not read: a plain ZIP.
     {"encrypted-odt.zip", fiid::kZip, fiid::kZip, "builtin:211"},

@@ -97,20 +97,20 @@ struct Refined {
   double micros;
 };
 
-Refined RefineHandle(IOHandle* handle) {
+Refined RefineHandle(IOHandle* handle, FormatId first = fiid::kZip) {
   Refined r{};
-  const FIRefineInput input{handle, fiid::kZip, FIFLAG_EXTENDED, false, nullptr};
+  const FIRefineInput input{handle, first, FIFLAG_EXTENDED, false, nullptr};
   const auto start = std::chrono::steady_clock::now();
   r.refined = FIRefineZip(input, &r.work);
   r.micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   return r;
 }
 
-Refined RefineBytes(const std::vector<uint8_t>& bytes) {
+Refined RefineBytes(const std::vector<uint8_t>& bytes, FormatId first = fiid::kZip) {
   IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), "test.zip"};
   IOHandle* handle = nullptr;
   EXPECT_EQ(IOOpen(&handle, IOSPEC_MEMORY, &spec, 1), 0);
-  Refined r = RefineHandle(handle);
+  Refined r = RefineHandle(handle, first);
   handle->close(handle);
   return r;
 }
@@ -294,6 +294,31 @@ TEST(RefineZip, OnlyTheStartOfALargeIWork09IndexIsInflated) {
   const Refined r = RefineBytes(Zip({{"index.xml", Deflate(data), 8, Crc(data), static_cast<uint32_t>(data.size())}}));
   EXPECT_EQ(r.refined.id, fiid::kPages09);
   EXPECT_LE(r.work.bytes_inflated, 2048u);
+}
+
+// A stub put in front of an archive whose offsets stay relative to the
+// archive's own start: for a self-extracting first answer the archive is
+// read from where the stub ends, at the places the built-in check looks.
+TEST(RefineZip, AnUnadjustedSelfExtractingArchiveIsReadFromWhereItStarts) {
+  const std::vector<uint8_t> archive = Zip({Stored("mimetype", kOdt)});
+  for (uint32_t stub : {12784u, 15512u, 20000u}) {
+    std::vector<uint8_t> bytes(stub, 0);
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    if (stub == 20000) {  // the stub's header tells where the archive starts
+      bytes[100] = static_cast<uint8_t>(stub);
+      bytes[101] = static_cast<uint8_t>(stub >> 8);
+    }
+    bytes.insert(bytes.end(), archive.begin(), archive.end());
+    const Refined sfx = RefineBytes(bytes, fiid::kZipSfx);
+    EXPECT_EQ(sfx.refined.id, fiid::kOdfText) << stub;
+    EXPECT_LE(sfx.work.bytes_read, 2 * bytes.size()) << stub;
+    // Only a self-extracting first answer is looked for behind a stub.
+    EXPECT_EQ(RefineBytes(bytes, fiid::kZip).refined.id, 0) << stub;
+    // Nor is an archive taken from anywhere else.
+    bytes.insert(bytes.begin() + 2, 0);
+    EXPECT_EQ(RefineBytes(bytes, fiid::kZipSfx).refined.id, 0) << stub;
+  }
 }
 
 class SparseZip : public ::testing::Test {
