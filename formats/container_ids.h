@@ -60,6 +60,14 @@ inline constexpr FormatId kWebExtension = 3045;
 inline constexpr FormatId kKmz = 3046;
 inline constexpr FormatId kNupkg = 3047;
 inline constexpr FormatId kAppx = 3048;
+inline constexpr FormatId kPages = 3049;
+inline constexpr FormatId kNumbers = 3050;
+inline constexpr FormatId kKeynote = 3051;
+inline constexpr FormatId kPages09 = 3052;
+inline constexpr FormatId kNumbers09 = 3053;
+inline constexpr FormatId kKeynote09 = 3054;
+inline constexpr FormatId kIWork = 3055;
+inline constexpr FormatId kSketch = 3056;
 
 // Compound documents (3100..3199).
 inline constexpr FormatId kMsi = 3100;

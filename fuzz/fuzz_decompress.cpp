@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   constexpr FICodec kCodecs[] = {FICodec::kGzip, FICodec::kBzip2, FICodec::kXz,       FICodec::kZstd,
-                                 FICodec::kLz4,  FICodec::kCompress, FICodec::kLzmaAlone};
+                                 FICodec::kLz4,  FICodec::kCompress, FICodec::kLzmaAlone,
+                                 FICodec::kLz4Legacy};
   const FICodec codec = kCodecs[data[0] % std::size(kCodecs)];
   MemoryInput in(data + 1, size - 1, "input.gz");
   if (in.handle == nullptr) return 0;

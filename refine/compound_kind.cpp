@@ -1,14 +1,17 @@
 // Compound documents by class ID, then by the streams and storages their
-// writers always create, opened through the host layer's compound handle
-// (libgsf underneath). A stream's first bytes are read only where a name
-// alone is shared by other kinds.
+// writers always create (Word and Excel files under a foreign class ID too),
+// opened through the host layer's compound handle (libgsf underneath). A
+// stream's first bytes are read only where a name alone is shared by other
+// kinds.
 #include "refine/compound_kind.h"
 
 #include <array>
 #include <cstring>
 #include <string_view>
 
+#include "checks/checks.h"
 #include "formats/container_ids.h"
+#include "formats/ids.h"
 #include "zovut.h"
 
 namespace {
@@ -87,6 +90,41 @@ bool StreamStarts(IOHandle* handle, const char* name, std::string_view start) {
   return count == start.size() && std::string_view(buffer, count) == start;
 }
 
+// The first two bytes of a stream, little-endian; -1 when it is shorter.
+int32_t FirstWord(IOHandle* handle, const char* name) {
+  IOHandle* child = OpenChild(handle, name, false);
+  if (child == nullptr) return -1;
+  uint8_t word[2] = {};
+  uint32_t count = 0;
+  child->read(child, word, sizeof word, &count);
+  child->close(child);
+  return count == sizeof word ? word[0] | word[1] << 8 : -1;
+}
+
+// Word 97-2003 and Excel documents whose class ID is not their application's
+// (written by converters, or rewritten): their main streams name them, and
+// the same probes that follow those class IDs in the built-in table (checks
+// 1146 and 1446) tell the version, so the answer is the one the right class
+// ID gives. Word's stream starts with its identifier beside a table stream;
+// Excel's begins with a BOF record, BIFF8 in Workbook, BIFF5 in Book.
+constexpr int32_t kWordIdent = 0xA5EC;  // Word 97 and later; Word 6 and 95 have A5DC
+constexpr int32_t kBiffBof = 0x0809;
+
+FormatId ByMainStream(IOHandle* handle) {
+  const bool word = FirstWord(handle, "WordDocument") == kWordIdent &&
+                    (Has(handle, "1Table", false) || Has(handle, "0Table", false));
+  const bool workbook = !word && FirstWord(handle, "Workbook") == kBiffBof;
+  if (!word && !workbook) {
+    // Excel 5.0 and 95: the answer of Excel 5's class ID.
+    return FirstWord(handle, "Book") == kBiffBof ? kFmtExcel5 : 0;
+  }
+  FIReader* reader = FIReaderCreate(handle);
+  if (reader == nullptr) return 0;
+  const FormatId id = word ? FICheckSummaryInfo(reader) : FICheckWorkbook(reader);
+  FIReaderDestroy(reader);
+  return id;
+}
+
 }  // namespace
 
 FIRefined FIRefineCompoundKind(const FIRefineInput& input) {
@@ -101,6 +139,7 @@ FIRefined FIRefineCompoundKind(const FIRefineInput& input) {
     if (id != 0) break;
     if (Has(handle, n.name, n.storage)) id = n.id;
   }
+  if (id == 0) id = ByMainStream(handle);
   if (id == 0 && StreamStarts(handle, "FileHeader", kHangulSignature)) id = fiid::kHangul;
   // Thumbnail caches: a Catalog stream beside the thumbnails, and nothing of a document.
   if (id == 0 && Has(handle, "Catalog", false)) id = fiid::kThumbsDb;

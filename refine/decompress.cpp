@@ -1,16 +1,17 @@
 // Compressed files: zlib, libbz2, liblzma (xz and LZMA alone), libzstd and
-// liblz4 (frames; the legacy format has no streaming decoder there) decode
-// the stream, and libarchive's compress filter the .Z files, in chunks read
-// from the handle; decoding stops at kFIMaxInflatedBytes of output or
-// kFIMaxCompressedBytes of input. The data is identified through the one-call
-// function over a memory handle, without FIFLAG_UNCOMPRESS so that nothing
-// nests. The answer stays the compressed format with the data's ID as inner,
+// liblz4 (frames, and the legacy format's blocks one at a time through its
+// block decoder) decode the stream, and libarchive's compress filter the .Z
+// files, in chunks read from the handle; decoding stops at
+// kFIMaxInflatedBytes of output or kFIMaxCompressedBytes of input. The data
+// is identified through the one-call function over a memory handle, without
+// FIFLAG_UNCOMPRESS so that nothing nests. The answer stays the compressed format with the data's ID as inner,
 // except for formats whose usual file is compressed (SVGZ, Gnumeric), which
 // answer what they are, with no inner answer.
 #include "refine/decompress.h"
 
 #include <archive.h>
 #include <bzlib.h>
+#include <lz4.h>
 #include <lz4frame.h>
 #include <lzma.h>
 #include <zlib.h>
@@ -38,6 +39,8 @@ struct Input {
   uint8_t buffer[kChunk];
   bool ended = false;
 
+  size_t have = 0, pos = 0;  // the chunk Take() reads from
+
   // The next chunk, or an empty one at the end or past the input bound.
   size_t Next() {
     if (ended || work->bytes_read >= kFIMaxCompressedBytes) return 0;
@@ -45,6 +48,23 @@ struct Input {
     ended = count < kChunk;
     work->bytes_read += count;
     return count;
+  }
+
+  // The next n bytes, across chunks, appended to to (which grows only as
+  // bytes arrive); false where the input ends first.
+  bool Take(std::vector<uint8_t>* to, size_t n) {
+    while (n > 0) {
+      if (pos == have) {
+        have = Next();
+        pos = 0;
+        if (have == 0) return false;
+      }
+      const size_t part = have - pos < n ? have - pos : n;
+      to->insert(to->end(), buffer + pos, buffer + pos + part);
+      pos += part;
+      n -= part;
+    }
+    return true;
   }
 };
 
@@ -191,6 +211,49 @@ bool InflateLz4(Input& in, std::vector<uint8_t>* out) {
   return ok;
 }
 
+// The legacy LZ4 format: its magic, then blocks, each a 32-bit little-endian
+// compressed size and an independent LZ4 block of at most 8 MiB of data. The
+// stream ends with the input or at a size that is another frame's magic.
+constexpr uint32_t kLz4LegacyMagic = 0x184C2102;
+constexpr uint32_t kLz4FrameMagic = 0x184D2204;
+constexpr uint32_t kLz4SkippableMagic = 0x184D2A50;  // 16 of them: the low four bits vary
+constexpr uint32_t kLz4SkippableMask = 0xFFFFFFF0;
+constexpr size_t kLz4LegacyBlockMax = 8u << 20;
+
+// A 32-bit little-endian word from the input; false at its end.
+bool TakeLe32(Input& in, uint32_t* value) {
+  std::vector<uint8_t> b;
+  if (!in.Take(&b, 4)) return false;
+  *value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+  return true;
+}
+
+bool InflateLz4Legacy(Input& in, std::vector<uint8_t>* out) {
+  uint32_t size = 0;
+  if (!TakeLe32(in, &size) || size != kLz4LegacyMagic) return false;
+  const uint32_t largest = static_cast<uint32_t>(LZ4_compressBound(static_cast<int>(kLz4LegacyBlockMax)));
+  std::vector<uint8_t> block;
+  while (Room(*out) > 0) {
+    if (!TakeLe32(in, &size)) break;  // the stream ended
+    if (size == kLz4LegacyMagic || size == kLz4FrameMagic || (size & kLz4SkippableMask) == kLz4SkippableMagic) break;
+    if (size == 0 || size > largest) return false;
+    // A block must be whole before the decoder sees it; one cut short (by the
+    // file's end or the input bound) ends the stream where it was cut.
+    block.clear();
+    if (!in.Take(&block, size)) break;
+    // The block is whole, so decoding may stop at the room left.
+    const int room = static_cast<int>(Room(*out));
+    const size_t at = out->size();
+    const int n = LZ4_decompress_safe_partial(reinterpret_cast<const char*>(block.data()),
+                                              reinterpret_cast<char*>(Grow(out, static_cast<size_t>(room))),
+                                              static_cast<int>(size), room, room);
+    out->resize(at + (n > 0 ? static_cast<size_t>(n) : 0));
+    if (n < 0) return false;
+  }
+  return true;
+}
+
 la_ssize_t ArchiveRead(struct archive*, void* user, const void** buffer) {
   Input* in = static_cast<Input*>(user);
   *buffer = in->buffer;
@@ -251,7 +314,7 @@ struct Compressed {
 constexpr Compressed kCompressed[] = {
     {fiid::kGzip, FICodec::kGzip},       {fiid::kCompress, FICodec::kCompress}, {FIID_BZIP2, FICodec::kBzip2},
     {FIID_XZ, FICodec::kXz},             {FIID_LZMA_ALONE, FICodec::kLzmaAlone}, {FIID_ZSTD, FICodec::kZstd},
-    {FIID_LZ4_FRAME, FICodec::kLz4},
+    {FIID_LZ4_FRAME, FICodec::kLz4},     {FIID_LZ4_LEGACY, FICodec::kLz4Legacy},
 };
 
 bool CodecOf(FormatId first, FICodec* codec) {
@@ -287,6 +350,9 @@ bool FIInflate(IOHandle* handle, FICodec codec, std::vector<uint8_t>* out, FIInf
       break;
     case FICodec::kLz4:
       ok = InflateLz4(*in, out);
+      break;
+    case FICodec::kLz4Legacy:
+      ok = InflateLz4Legacy(*in, out);
       break;
     case FICodec::kCompress:
       ok = InflateCompress(*in, out);

@@ -12,7 +12,7 @@
 inline constexpr size_t kFIMaxInflatedBytes = 1u << 20;
 inline constexpr size_t kFIMaxCompressedBytes = 8u << 20;
 
-enum class FICodec { kGzip, kBzip2, kXz, kLzmaAlone, kZstd, kLz4, kCompress };
+enum class FICodec { kGzip, kBzip2, kXz, kLzmaAlone, kZstd, kLz4, kCompress, kLz4Legacy };
 
 struct FIInflateWork {
   uint64_t bytes_read = 0;      // compressed bytes read through the handle

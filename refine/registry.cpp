@@ -34,6 +34,7 @@ constexpr FIRefinerEntry kRefiners[] = {
     {FIID_LZMA_ALONE, FIRefineDecompress},
     {FIID_ZSTD, FIRefineDecompress},
     {FIID_LZ4_FRAME, FIRefineDecompress},
+    {FIID_LZ4_LEGACY, FIRefineDecompress},
 };
 
 }  // namespace

@@ -4,11 +4,15 @@
 // are inflated, each at most kFIZipMaxMemberBytes. An archive libzip refuses
 // or finds inconsistent, an encrypted or oversized deciding member, or a
 // member that inflates past its stated size leaves the plain ZIP answer.
+// Where a large member's start decides (an iWork package's Document.iwa or
+// index.xml), only its first bytes are inflated.
 #include "refine/zip_package.h"
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -17,8 +21,10 @@
 
 namespace {
 
+// The archive as libzip sees it: the handle's bytes from base on.
 struct Source {
   IOHandle* handle;
+  uint64_t base;
   uint64_t size;
   uint64_t at = 0;
   FIZipWork* work;
@@ -39,7 +45,7 @@ zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t 
         zip_error_set(&s->error, ZIP_ER_READ, 0);
         return -1;
       }
-      if (s->handle->seek(s->handle, 0, static_cast<int32_t>(s->at)) != 0) {
+      if (s->handle->seek(s->handle, 0, static_cast<int32_t>(s->base + s->at)) != 0) {
         zip_error_set(&s->error, ZIP_ER_SEEK, 0);
         return -1;
       }
@@ -125,6 +131,33 @@ struct Archive {
     if (!ok || have != st.size) return Damaged();
     out->resize(have);
     return true;
+  }
+
+  // The first bytes of a member (at most n), whatever its stated size: for
+  // members that may be large but whose start decides. Nothing when it is
+  // encrypted, compressed otherwise than stored or deflated, or unreadable.
+  bool ReadStart(const char* name, size_t n, std::string* out) {
+    const zip_int64_t index = zip_name_locate(zip, name, ZIP_FL_ENC_RAW);
+    if (index < 0) return false;
+    zip_stat_t st;
+    if (zip_stat_index(zip, index, ZIP_FL_ENC_RAW, &st) != 0) return false;
+    const zip_uint64_t want = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    if ((st.valid & want) != want || st.encryption_method != ZIP_EM_NONE) return false;
+    if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) return false;
+    zip_file_t* file = zip_fopen_index(zip, index, 0);
+    if (file == nullptr) return false;
+    ++work->members_opened;
+    out->resize(n);
+    size_t have = 0;
+    while (have < n) {
+      const zip_int64_t got = zip_fread(file, out->data() + have, n - have);
+      if (got <= 0) break;
+      have += static_cast<size_t>(got);
+      work->bytes_inflated += static_cast<uint64_t>(got);
+    }
+    zip_fclose(file);
+    out->resize(have);
+    return have > 0;
   }
 
   bool Damaged() {
@@ -262,14 +295,137 @@ FormatId ByLayout(Archive& a) {
   return 0;
 }
 
-}  // namespace
+bool StartsWith(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
 
-FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
-  FIZipWork local;
-  if (work == nullptr) work = &local;
-  const uint32_t size = FIHandleSize(input.handle);
-  if (size == 0) return {};
-  Source source{input.handle, size, 0, work, {}};
+// iWork 2013+ documents keep their objects in IWA files: chunks of a zero
+// byte and a 24-bit length, each a raw Snappy stream of protobuf messages,
+// the first an ArchiveInfo whose MessageInfo gives the object's type. A raw
+// Snappy stream must begin with a literal (there is nothing yet to copy), so
+// the first bytes of the messages stand in the member as they are; only that
+// literal's header is read here, which is why no Snappy decoder is needed.
+// The type of Document.iwa's first object names the application's document
+// archive: 10000 for Pages, 1 for Numbers and Keynote alike.
+constexpr uint64_t kIwaPagesDocument = 10000;
+constexpr uint64_t kIwaSharedDocument = 1;
+constexpr size_t kIwaHeadBytes = 64;
+
+bool Varint(std::string_view s, size_t* at, uint64_t* value) {
+  *value = 0;
+  for (int shift = 0; shift < 64 && *at < s.size(); shift += 7) {
+    const uint8_t b = static_cast<uint8_t>(s[(*at)++]);
+    *value |= static_cast<uint64_t>(b & 0x7F) << shift;
+    if ((b & 0x80) == 0) return true;
+  }
+  return false;
+}
+
+// The type of the first object of an IWA file's head; false where the head
+// does not show it.
+bool FirstIwaType(std::string_view head, uint64_t* type) {
+  if (head.size() < 4 || head[0] != 0) return false;
+  size_t at = 4;
+  uint64_t value = 0;
+  if (!Varint(head, &at, &value) || at >= head.size()) return false;  // the stream's inflated length
+  const uint8_t tag = static_cast<uint8_t>(head[at++]);
+  if ((tag & 3) != 0) return false;  // not a literal
+  uint64_t literal = tag >> 2;
+  if (literal >= 60) {
+    const size_t bytes = literal - 59;
+    literal = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+      if (at >= head.size()) return false;
+      literal |= static_cast<uint64_t>(static_cast<uint8_t>(head[at++])) << (8 * i);
+    }
+  }
+  ++literal;
+  std::string_view messages = head.substr(at);
+  if (messages.size() > literal) messages = messages.substr(0, literal);
+  // ArchiveInfo's length, then its fields: identifier (1, varint) and
+  // message_infos (2, length-delimited), whose first field is the type.
+  constexpr uint64_t kIdentifierKey = 1 << 3 | 0, kMessageInfoKey = 2 << 3 | 2, kTypeKey = 1 << 3 | 0;
+  at = 0;
+  if (!Varint(messages, &at, &value)) return false;
+  while (at < messages.size()) {
+    uint64_t key = 0;
+    if (!Varint(messages, &at, &key)) return false;
+    if (key == kIdentifierKey) {
+      if (!Varint(messages, &at, &value)) return false;
+    } else if (key == kMessageInfoKey) {
+      if (!Varint(messages, &at, &value) || !Varint(messages, &at, &key) || key != kTypeKey) return false;
+      return Varint(messages, &at, type);
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+// A member whose name begins with one of these makes an iWork package a
+// Keynote presentation: only Keynote keeps slides.
+constexpr std::string_view kKeynoteSlideMembers[] = {"Index/Slide", "Index/MasterSlide", "Index/TemplateSlide"};
+
+// iWork '09 packages: Keynote's index.apxl, or an index.xml whose root is
+// Pages' or Numbers' document element in its namespace.
+constexpr size_t kIWork09HeadBytes = 2048;
+
+FormatId ByIWork09Root(Archive& a) {
+  if (a.Has("index.apxl") || a.Has("index.apxl.gz")) return fiid::kKeynote09;
+  std::string head;
+  if (!a.Has("index.xml") || !a.ReadStart("index.xml", kIWork09HeadBytes, &head)) return 0;
+  if (head.find("<sl:document") != std::string::npos &&
+      HasQuoted(head, "http://developer.apple.com/namespaces/sl"))
+    return fiid::kPages09;
+  if (head.find("<ls:document") != std::string::npos &&
+      HasQuoted(head, "http://developer.apple.com/namespaces/ls"))
+    return fiid::kNumbers09;
+  return 0;
+}
+
+// iWork 2013+ and Sketch 43+ packages, by their members' names (and, for
+// iWork, the type of Document.iwa's first object).
+FormatId ByAppleOrSketch(Archive& a) {
+  const bool iwork = a.Has("Index/Document.iwa");
+  const bool sketch = !iwork && a.Has("document.json") && a.Has("meta.json");
+  if (!iwork && !sketch) return ByIWork09Root(a);
+  const zip_int64_t count = zip_get_num_entries(a.zip, 0);
+  for (zip_int64_t i = 0; i < count && a.work->names_scanned < kFIZipMaxNamesScanned; ++i) {
+    ++a.work->names_scanned;
+    const char* name = zip_get_name(a.zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (name == nullptr) continue;
+    const std::string_view n = name;
+    if (sketch && StartsWith(n, "pages/") && EndsWith(n, ".json")) return fiid::kSketch;
+    if (iwork && EndsWith(n, ".iwa"))
+      for (std::string_view slide : kKeynoteSlideMembers)
+        if (StartsWith(n, slide)) return fiid::kKeynote;
+  }
+  if (sketch) return 0;
+  std::string head;
+  uint64_t type = 0;
+  if (a.ReadStart("Index/Document.iwa", kIwaHeadBytes, &head) && FirstIwaType(head, &type)) {
+    if (type == kIwaPagesDocument) return fiid::kPages;
+    if (type == kIwaSharedDocument) return fiid::kNumbers;
+  }
+  return fiid::kIWork;
+}
+
+// Self-extracting archives whose stub was put in front of the archive
+// without adjusting its offsets: the archive starts where the built-in check
+// finds its first local header, after a stub of a known size or at the
+// offset the stub's header holds at byte 100.
+constexpr uint32_t kSfxStubSizes[] = {12784, 15512};
+constexpr uint32_t kSfxStartWordAt = 100;
+constexpr uint8_t kLocalHeader[] = {'P', 'K', 3, 4};
+
+bool LocalHeaderAt(IOHandle* handle, uint32_t at) {
+  uint8_t magic[sizeof kLocalHeader] = {};
+  return handle->seek(handle, 0, static_cast<int32_t>(at)) == 0 && FIRead(handle, magic, sizeof magic) == sizeof magic &&
+         std::memcmp(magic, kLocalHeader, sizeof magic) == 0;
+}
+
+// The kind of the archive that starts at base; *opened tells whether libzip
+// took it as an archive at all.
+FormatId RefineFrom(IOHandle* handle, uint32_t base, uint32_t size, FIZipWork* work, bool* opened) {
+  Source source{handle, base, size, 0, work, {}};
   zip_error_init(&source.error);
   zip_error_t error;
   zip_error_init(&error);
@@ -277,7 +433,7 @@ FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
   if (src == nullptr) {
     zip_error_fini(&error);
     zip_error_fini(&source.error);
-    return {};
+    return 0;
   }
   Archive archive;
   archive.work = work;
@@ -285,16 +441,43 @@ FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
   if (archive.zip == nullptr) zip_source_free(src);
   zip_error_fini(&error);
   FormatId id = 0;
+  *opened = archive.zip != nullptr;
   if (archive.zip != nullptr) {
     id = ByMimetype(archive);
     if (id == 0 && !archive.damaged) id = ByContentTypes(archive);
+    if (id == 0 && !archive.damaged) id = ByAppleOrSketch(archive);
     if (id == 0 && !archive.damaged) id = ByLayout(archive);
     if (archive.damaged) id = 0;
   }
   // The archive is closed (and the source freed) before the source's state goes.
   archive.Close();
   zip_error_fini(&source.error);
-  input.handle->seek(input.handle, 0, 0);
+  return id;
+}
+
+}  // namespace
+
+FIRefined FIRefineZip(const FIRefineInput& input, FIZipWork* work) {
+  FIZipWork local;
+  if (work == nullptr) work = &local;
+  IOHandle* handle = input.handle;
+  const uint32_t size = FIHandleSize(handle);
+  if (size == 0) return {};
+  bool opened = false;
+  FormatId id = RefineFrom(handle, 0, size, work, &opened);
+  if (!opened && input.first == fiid::kZipSfx) {
+    uint32_t starts[std::size(kSfxStubSizes) + 1] = {};
+    std::copy(std::begin(kSfxStubSizes), std::end(kSfxStubSizes), starts);
+    uint8_t word[2] = {};
+    if (handle->seek(handle, 0, kSfxStartWordAt) == 0 && FIRead(handle, word, sizeof word) == sizeof word)
+      starts[std::size(kSfxStubSizes)] = static_cast<uint32_t>(word[0] | word[1] << 8);
+    for (uint32_t base : starts) {
+      if (base == 0 || base >= size || !LocalHeaderAt(handle, base)) continue;
+      id = RefineFrom(handle, base, size - base, work, &opened);
+      if (opened) break;
+    }
+  }
+  handle->seek(handle, 0, 0);
   if (id == 0) return {};
   return {id, 0, "refine:zip"};
 }

@@ -1,6 +1,6 @@
 // ZIP packages: the document kind a ZIP archive holds (OpenDocument, Office
-// Open XML, EPUB, Java and Android archives, ...), told by libzip from the
-// central directory and a few small members.
+// Open XML, EPUB, Java and Android archives, iWork, Sketch, ...), told by
+// libzip from the central directory and a few small members.
 #pragma once
 
 #include <cstdint>

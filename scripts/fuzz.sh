@@ -51,15 +51,15 @@ printf '# two\nformat 6002 name="B" mime="a/b"\nrecord seek 4 \302\267 either 0x
 # The refiners' seeds: their fixtures, by kind.
 fixtures="$root/tests/fixtures/containers"
 for t in "${refiners[@]}"; do mkdir -p "$corpus/$t"; done
-cp "$fixtures"/*.{zip,docx,xlsx,pptx,odt,ods,odp,ott,oth,epub,jar,war,ear,kmz,nupkg} "$corpus/refine_zip/" 2>/dev/null || true
+cp "$fixtures"/*.{zip,docx,xlsx,pptx,odt,ods,odp,ott,oth,epub,jar,war,ear,kmz,nupkg,exe} "$corpus/refine_zip/" 2>/dev/null || true
 cp "$fixtures"/*.{xml,svg,xhtml,atom,rss,gpx,xsl,xsd,plist,fb2,fodt,csproj} "$corpus/refine_xml/" 2>/dev/null || true
 cp "$fixtures"/*.{txt,sh,py,pl,bash,json,jsonl,csv,pem,ics,eml,mbox,uu,diff,tex,bib,1,texi,c,cpp,ps} "$fixtures/Makefile" \
   "$corpus/refine_text/" 2>/dev/null || true
 cp "$fixtures"/*.json* "$corpus/json/" 2>/dev/null || true
-cp "$fixtures"/*.msi "$corpus/refine_compound/" 2>/dev/null || true
-for f in "$fixtures"/*.{gz,svgz,bz2,xz,zst,lz4,Z}; do
+cp "$fixtures"/*.{msi,doc,xls} "$corpus/refine_compound/" 2>/dev/null || true
+for f in "$fixtures"/*.{gz,svgz,bz2,xz,lzma,zst,lz4,Z}; do
   [ -f "$f" ] || continue
-  case "$f" in *.bz2) c=1 ;; *.xz) c=2 ;; *.zst) c=3 ;; *.lz4) c=4 ;; *.Z) c=5 ;; *) c=0 ;; esac
+  case "$f" in *.bz2) c=1 ;; *.xz) c=2 ;; *.zst) c=3 ;; *-legacy.*lz4) c=7 ;; *.lzma) c=6 ;; *.lz4) c=4 ;; *.Z) c=5 ;; *) c=0 ;; esac
   { printf "\\$(printf '%03o' "$c")"; cat "$f"; } > "$corpus/decompress/${f##*/}"
 done
 for t in identify checks compound compound_bounds explode lookup records names "${refiners[@]}"; do

@@ -47,6 +47,24 @@ for f in web.oth pandoc.docx pandoc.odt pandoc.epub pandoc.pptx pandoc.odp doc.o
   cp "$f" "$out/"
 done
 
+# Word 97 and Excel 97 files from LibreOffice, and copies whose root class ID
+# is rewritten to one no application owns: the compound refiner names those
+# by their streams, while the originals keep the built-in answer.
+soffice_convert "doc:MS Word 97" doc.odt && mv doc.doc word97.doc
+soffice_convert "xls:MS Excel 97" table.csv && mv table.xls excel97.xls
+python3 - word97.doc excel97.xls <<'PY'
+import struct, sys
+for src in sys.argv[1:]:
+    b = bytearray(open(src, "rb").read())
+    sector = 1 << struct.unpack_from("<H", b, 0x1E)[0]
+    root = (struct.unpack_from("<I", b, 0x30)[0] + 1) * sector
+    assert b[root:root + 20].decode("utf-16-le") == "Root Entry"
+    b[root + 0x50:root + 0x60] = bytes.fromhex("f0e1d2c3b4a5968778695a4b3c2d1e0f")
+    stem, ext = src.rsplit(".", 1)
+    open(stem + "-foreign-clsid." + ext, "wb").write(b)
+PY
+cp word97.doc word97-foreign-clsid.doc excel97.xls excel97-foreign-clsid.xls "$out/"
+
 # Java archives: fastjar writes the manifest; WAR and EAR by their layout.
 mkdir -p jar/pkg && printf 'class A {}\n' > jar/pkg/A.java && printf 'x' > jar/pkg/A.class
 (cd jar && fastjar cf "$work/app.jar" pkg)
@@ -55,6 +73,16 @@ mkdir -p war/WEB-INF && printf '<web-app/>\n' > war/WEB-INF/web.xml
 mkdir -p ear/META-INF && printf '<application/>\n' > ear/META-INF/application.xml
 (cd ear && zip -q -X -r "$work/app.ear" META-INF)
 cp app.jar app.war app.ear "$out/"
+# A self-extracting ZIP: an MZ stub in front of the JAR, its offsets made
+# absolute by zip -A. The stub is longer than the fixed offsets the built-in
+# check probes first, so the check reaches the archive through its central
+# directory.
+python3 -c 'import sys; sys.stdout.buffer.write(b"MZ" + bytes(16382))' > stub.exe
+cat stub.exe app.jar > app-sfx.exe && zip -q -A app-sfx.exe && cp app-sfx.exe "$out/"
+# And one as a stub of 15,512 bytes put in front leaves it, its offsets
+# still counted from the archive's own start.
+python3 -c 'import sys; sys.stdout.buffer.write(b"MZ" + bytes(15510))' > stub15512.exe
+cat stub15512.exe app.jar > "$out/app-sfx-unadjusted.exe"
 # KMZ and NuGet: zip over their member layouts.
 printf '<?xml version="1.0"?>\n<kml xmlns="http://www.opengis.net/kml/2.2"><Document/></kml>\n' > doc.kml
 zip -q -X place.kmz doc.kml && cp place.kmz "$out/"
@@ -151,6 +179,7 @@ xz -9 -c files.tar > "$out/files.tar.xz"
 xz --format=lzma -c files.tar > "$out/files.tar.lzma"
 zstd -q -19 -c files.tar > "$out/files.tar.zst"
 lz4 -q -9 -c files.tar > "$out/files.tar.lz4"
+lz4 -l -q -9 -c files.tar > "$out/files-legacy.tar.lz4"
 compress -c files.tar > "$out/files.tar.Z"
 head -c 200 "$out/files.tar.gz" > "$out/truncated.tar.gz"
 python3 -c '

@@ -10,6 +10,7 @@
 
 #include "formats/container_ids.h"
 #include "formats/extended_ids.h"
+#include "formats/ids.h"
 #include "zovfi.h"
 #include "zovut.h"
 #include "zovut_formats.h"
@@ -57,11 +58,20 @@ const Case kCases[] = {
     {"app.ear", fiid::kZip, fiid::kEar, "refine:zip"},
     {"place.kmz", fiid::kZip, fiid::kKmz, "refine:zip"},
     {"fixture.nupkg", fiid::kZip, fiid::kNupkg, "refine:zip"},
+    // The JAR behind an executable stub, its offsets adjusted by zip -A or not.
+    {"app-sfx.exe", fiid::kZipSfx, fiid::kJar, "refine:zip"},
+    {"app-sfx-unadjusted.exe", fiid::kZipSfx, fiid::kJar, "refine:zip"},
     {"plain.zip", fiid::kZip, fiid::kZip, "builtin:211"},
     // An encrypted mimetype member is not read: a plain ZIP.
     {"encrypted-odt.zip", fiid::kZip, fiid::kZip, "builtin:211"},
     // Compound documents.
     {"fixture.msi", FIID_UNKNOWN, fiid::kMsi, "refine:compound"},
+    // Word and Excel files under a foreign class ID answer what their own
+    // class ID gives; the originals keep the built-in answer.
+    {"word97-foreign-clsid.doc", FIID_UNKNOWN, kFmtWord97To2003, "refine:compound"},
+    {"excel97-foreign-clsid.xls", FIID_UNKNOWN, kFmtExcel97, "refine:compound"},
+    {"word97.doc", kFmtWord97To2003, kFmtWord97To2003, "builtin:2"},
+    {"excel97.xls", kFmtExcel5, kFmtExcel5, "builtin:4"},
     // XML vocabularies.
     {"comment-first.svg", fiid::kHtml, fiid::kSvg, "refine:xml"},
     {"long.svg", fiid::kXml, fiid::kSvg, "refine:xml"},
@@ -180,6 +190,7 @@ TEST(RefineFixtures, CompressedFilesNameWhatTheyHoldWithTheUncompressFlag) {
       {"files.tar.lzma", FIID_LZMA_ALONE, FIID_LZMA_ALONE, fiid::kTar},
       {"files.tar.zst", FIID_ZSTD, FIID_ZSTD, fiid::kTar},
       {"files.tar.lz4", FIID_LZ4_FRAME, FIID_LZ4_FRAME, fiid::kTar},
+      {"files-legacy.tar.lz4", FIID_LZ4_LEGACY, FIID_LZ4_LEGACY, fiid::kTar},
       // Compressed SVG is a format of its own.
       {"drawing.svgz", fiid::kGzip, fiid::kSvgz, 0},
       // A cut stream gives what it holds as far as it goes.

@@ -1,6 +1,7 @@
 // XML vocabularies by root, namespace and DOCTYPE; compound documents by
 // class ID and stream names; compressed streams of each codec.
 #include <gtest/gtest.h>
+#include <lz4.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -11,6 +12,8 @@
 
 #include "compound_doc.h"
 #include "formats/container_ids.h"
+#include "formats/extended_ids.h"
+#include "formats/ids.h"
 #include "refine/compound_kind.h"
 #include "refine/decompress.h"
 #include "refine/xml_vocabulary.h"
@@ -124,6 +127,43 @@ TEST(CompoundKind, ClassIdsAndStreamNames) {
   EXPECT_EQ(CompoundKind(unknown, any), 0);
 }
 
+// Word and Excel streams under a class ID that is not their application's
+// answer what the right class ID would: the version comes from the same
+// probes (the summary's application name, the BOF record's year).
+TEST(CompoundKind, WordAndExcelStreamsUnderAForeignClassId) {
+  const std::vector<uint8_t> foreign = ClassId("{12345678-9ABC-DEF0-1234-56789ABCDEF0}");
+  const std::string word97 = std::string("\xEC\xA5\xC1\x00", 4) + std::string(60, '\0');
+  const std::string word6 = std::string("\xDC\xA5\x65\x00", 4) + std::string(60, '\0');
+  // A BOF record: its type and length, then version, kind, build and year.
+  auto bof = [](uint16_t year) {
+    std::string b = std::string("\x09\x08\x10\x00\x00\x06\x05\x00\xBB\x0D", 10);
+    b.push_back(static_cast<char>(year & 0xFF));
+    b.push_back(static_cast<char>(year >> 8));
+    return b + std::string(8, '\0');
+  };
+  const std::vector<uint8_t> summary_bytes = SummaryStream("Microsoft Word 8.0");
+  const DocItem summary_eight{kSummaryName, summary_bytes, false, {}};
+  const std::vector<uint8_t> other_bytes = SummaryStream("LibreOffice");
+  const DocItem summary_other{kSummaryName, other_bytes, false, {}};
+  const struct {
+    std::vector<DocItem> items;
+    FormatId id;
+  } cases[] = {
+      {{Stream("WordDocument", word97), Stream("1Table", "t"), summary_eight}, kFmtWord97},
+      {{Stream("WordDocument", word97), Stream("0Table", "t"), summary_other}, kFmtWord97To2003},
+      {{Stream("Workbook", bof(1996))}, kFmtExcel97},
+      {{Stream("Workbook", bof(1997))}, kFmtExcel2000},
+      {{Stream("Book", bof(1994))}, kFmtExcel5},
+      // Not enough: Word's stream without a table stream or of Word 6, a
+      // Workbook that does not begin with a BOF record.
+      {{Stream("WordDocument", word97), summary_other}, 0},
+      {{Stream("WordDocument", word6), Stream("0Table", "t")}, 0},
+      {{Stream("Workbook", "not a BOF record")}, 0},
+      {{Stream("Book", "x")}, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(CompoundKind(foreign, cases[i].items), cases[i].id) << i;
+}
+
 TEST(CompoundKind, OnlyCompoundHandlesAreLookedInto) {
   const std::string bytes = "not a compound document";
   IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr};
@@ -155,6 +195,7 @@ TEST(Decompress, EachCodecGivesTheSameTarArchive) {
   } cases[] = {
       {"files.tar.gz", FICodec::kGzip},  {"files.tar.bz2", FICodec::kBzip2}, {"files.tar.xz", FICodec::kXz},
       {"files.tar.zst", FICodec::kZstd}, {"files.tar.lz4", FICodec::kLz4},   {"files.tar.Z", FICodec::kCompress},
+      {"files-legacy.tar.lz4", FICodec::kLz4Legacy},
   };
   std::vector<uint8_t> first;
   for (const auto& c : cases) {
@@ -190,6 +231,79 @@ TEST(Decompress, ABombStopsAtTheBoundAndADamagedStreamFails) {
   zovfi_result r{};
   zovfi_identify_handle(handle, FIFLAG_EXTTEXT | FIFLAG_EXTENDED | FIFLAG_UNCOMPRESS, &r);
   EXPECT_EQ(r.id, fiid::kGzip);
+  EXPECT_EQ(r.inner, 0);
+  handle->close(handle);
+}
+
+// A legacy LZ4 stream: the magic, then each block's size and bytes.
+void PutLe32(std::vector<uint8_t>* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::vector<uint8_t> Lz4LegacyBlock(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> block(static_cast<size_t>(LZ4_compressBound(static_cast<int>(data.size()))));
+  const int n = LZ4_compress_default(reinterpret_cast<const char*>(data.data()), reinterpret_cast<char*>(block.data()),
+                                     static_cast<int>(data.size()), static_cast<int>(block.size()));
+  block.resize(static_cast<size_t>(n));
+  return block;
+}
+
+std::vector<uint8_t> Lz4Legacy(const std::vector<std::vector<uint8_t>>& blocks) {
+  std::vector<uint8_t> out;
+  PutLe32(&out, 0x184C2102);
+  for (const auto& b : blocks) {
+    PutLe32(&out, static_cast<uint32_t>(b.size()));
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+TEST(Decompress, Lz4LegacyBlocksStopAtTheBoundAndADamagedBlockFails) {
+  std::vector<uint8_t> out;
+  FIInflateWork work;
+  // Two blocks of 8 MiB of zeros each: decoding stops at the output bound.
+  const std::vector<uint8_t> zeros = Lz4LegacyBlock(std::vector<uint8_t>(8u << 20, 0));
+  const std::vector<uint8_t> bomb = Lz4Legacy({zeros, zeros});
+  ASSERT_LT(bomb.size(), 100u << 10);
+  EXPECT_TRUE(Inflate(bomb, FICodec::kLz4Legacy, &out, &work));
+  EXPECT_EQ(out.size(), kFIMaxInflatedBytes);
+  EXPECT_LE(work.bytes_read, bomb.size());
+
+  // Blocks follow one another; a frame magic where a size belongs ends the stream.
+  const std::vector<uint8_t> abc = {'a', 'b', 'c'}, def = {'d', 'e', 'f'};
+  std::vector<uint8_t> two = Lz4Legacy({Lz4LegacyBlock(abc), Lz4LegacyBlock(def)});
+  PutLe32(&two, 0x184D2204);
+  two.insert(two.end(), 64, 0xEE);
+  EXPECT_TRUE(Inflate(two, FICodec::kLz4Legacy, &out, &work));
+  EXPECT_EQ(std::string(out.begin(), out.end()), "abcdef");
+
+  // A block cut short by the file's end: what came before it stands.
+  std::vector<uint8_t> cut = Lz4Legacy({Lz4LegacyBlock(abc), Lz4LegacyBlock(std::vector<uint8_t>(4096, 'x'))});
+  cut.resize(cut.size() - 5);
+  EXPECT_TRUE(Inflate(cut, FICodec::kLz4Legacy, &out, &work));
+  EXPECT_EQ(std::string(out.begin(), out.end()), "abc");
+
+  // A block whose size is past what an 8 MiB block can compress to, a zero
+  // size, and a block the decoder refuses all fail.
+  std::vector<uint8_t> huge;
+  PutLe32(&huge, 0x184C2102);
+  PutLe32(&huge, 0x7FFFFFFF);
+  huge.insert(huge.end(), 64, 0);
+  EXPECT_FALSE(Inflate(huge, FICodec::kLz4Legacy, &out, &work));
+  EXPECT_FALSE(Inflate(Lz4Legacy({{}}), FICodec::kLz4Legacy, &out, &work));
+  // A match that reaches back before the block's start.
+  const std::vector<uint8_t> bad = {0x10, 'a', 0xFF, 0x7F, 0x00};
+  const std::vector<uint8_t> damaged = Lz4Legacy({bad});
+  EXPECT_FALSE(Inflate(damaged, FICodec::kLz4Legacy, &out, &work));
+  EXPECT_FALSE(Inflate(ReadFixture("files.tar.gz"), FICodec::kLz4Legacy, &out, &work));
+
+  // Through the driver, the damaged stream answers the legacy frame alone.
+  IOMemorySpec spec{damaged.data(), static_cast<uint32_t>(damaged.size()), "files.tar.lz4"};
+  IOHandle* handle = nullptr;
+  ASSERT_EQ(IOOpen(&handle, IOSPEC_MEMORY, &spec, 1), 0);
+  zovfi_result r{};
+  zovfi_identify_handle(handle, FIFLAG_EXTTEXT | FIFLAG_EXTENDED | FIFLAG_UNCOMPRESS, &r);
+  EXPECT_EQ(r.id, FIID_LZ4_LEGACY);
   EXPECT_EQ(r.inner, 0);
   handle->close(handle);
 }

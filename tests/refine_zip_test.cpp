@@ -97,20 +97,20 @@ struct Refined {
   double micros;
 };
 
-Refined RefineHandle(IOHandle* handle) {
+Refined RefineHandle(IOHandle* handle, FormatId first = fiid::kZip) {
   Refined r{};
-  const FIRefineInput input{handle, fiid::kZip, FIFLAG_EXTENDED, false, nullptr};
+  const FIRefineInput input{handle, first, FIFLAG_EXTENDED, false, nullptr};
   const auto start = std::chrono::steady_clock::now();
   r.refined = FIRefineZip(input, &r.work);
   r.micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   return r;
 }
 
-Refined RefineBytes(const std::vector<uint8_t>& bytes) {
+Refined RefineBytes(const std::vector<uint8_t>& bytes, FormatId first = fiid::kZip) {
   IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), "test.zip"};
   IOHandle* handle = nullptr;
   EXPECT_EQ(IOOpen(&handle, IOSPEC_MEMORY, &spec, 1), 0);
-  Refined r = RefineHandle(handle);
+  Refined r = RefineHandle(handle, first);
   handle->close(handle);
   return r;
 }
@@ -218,6 +218,107 @@ TEST(RefineZip, MemberLayoutsNameTheirKinds) {
       {{Stored("[Content_Types].xml", "<Types><!-- application/vnd.ms-visio.drawing.main+xml --></Types>")}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(RefineBytes(Zip(c.members)).refined.id, c.id) << c.members[0].name;
+}
+
+std::string VarintBytes(uint64_t v) {
+  std::string out;
+  do {
+    out.push_back(static_cast<char>((v & 0x7F) | (v > 0x7F ? 0x80 : 0)));
+    v >>= 7;
+  } while (v != 0);
+  return out;
+}
+
+// An IWA file whose first object has the given type: one chunk, a raw
+// Snappy stream that is a single literal, an ArchiveInfo and its message.
+std::string Iwa(uint64_t type) {
+  const std::string info = "\x08" + VarintBytes(type) + "\x18\x04";  // type, then the message's length
+  const std::string archive = std::string("\x08\x01\x12") + static_cast<char>(info.size()) + info;
+  const std::string messages = static_cast<char>(archive.size()) + archive + std::string(4, '\x01');
+  std::string snappy = VarintBytes(messages.size());
+  snappy.push_back(static_cast<char>((messages.size() - 1) << 2));
+  snappy += messages;
+  std::string chunk(1, '\0');
+  for (int i = 0; i < 3; ++i) chunk.push_back(static_cast<char>(snappy.size() >> (8 * i)));
+  return chunk + snappy;
+}
+
+const std::string kPages09Root =
+    "<?xml version=\"1.0\"?>\n<sl:document xmlns:sf=\"http://developer.apple.com/namespaces/sf\" "
+    "xmlns:sl=\"http://developer.apple.com/namespaces/sl\" sl:version=\"92008102400\">";
+
+// iWork and Sketch packages: no writer of them is packaged for this machine,
+// so they are laid out as the applications lay them out.
+TEST(RefineZip, IWorkAndSketchPackagesByTheirMembers) {
+  const Member metadata = Stored("Metadata/Properties.plist", "bplist00");
+  const struct {
+    std::vector<Member> members;
+    FormatId id;
+  } cases[] = {
+      {{Stored("Index/Document.iwa", Iwa(10000)), Stored("Index/Tables/DataList.iwa", Iwa(6005)), metadata},
+       fiid::kPages},
+      {{Stored("Index/Document.iwa", Iwa(1)), Stored("Index/CalculationEngine.iwa", Iwa(4000)), metadata},
+       fiid::kNumbers},
+      // Keynote's document archive has Numbers' type; its slides settle it.
+      {{Stored("Index/Document.iwa", Iwa(1)), Stored("Index/MasterSlide-10.iwa", Iwa(6)),
+        Stored("Index/Slide-2.iwa", Iwa(5)), metadata},
+       fiid::kKeynote},
+      {{Stored("Index/Document.iwa", Iwa(10000)), Stored("Index/Slide.iwa", Iwa(5))}, fiid::kKeynote},
+      // An IWA whose head shows no type, or an unknown one: iWork, application unconfirmed.
+      {{Stored("Index/Document.iwa", std::string("\0\x10\0\0\x40\x01\x00\x00", 8)), metadata}, fiid::kIWork},
+      {{Stored("Index/Document.iwa", Iwa(7)), metadata}, fiid::kIWork},
+      {{Stored("Index/Document.iwa", ""), metadata}, fiid::kIWork},
+      // The '09 forms.
+      {{Stored("index.apxl", "<key:presentation/>"), Stored("QuickLook/Thumbnail.jpg", "\xFF\xD8")},
+       fiid::kKeynote09},
+      {{Stored("index.xml", kPages09Root), Stored("QuickLook/Thumbnail.jpg", "\xFF\xD8")}, fiid::kPages09},
+      {{Stored("index.xml", "<?xml version='1.0'?><ls:document "
+                            "xmlns:ls='http://developer.apple.com/namespaces/ls' ls:version='72008061400'>")},
+       fiid::kNumbers09},
+      {{Stored("document.json", "{\"_class\": \"document\"}"), Stored("meta.json", "{\"version\": 136}"),
+        Stored("user.json", "{}"), Stored("pages/4E872A8F-0CE4-474F-A6D4-9C22990C9E9B.json", "{\"_class\": \"page\"}")},
+       fiid::kSketch},
+      // Near misses: a web site's index.xml, the root without its namespace,
+      // Sketch's JSON members without a page.
+      {{Stored("index.xml", "<?xml version='1.0'?><site><page/></site>")}, 0},
+      {{Stored("index.xml", "<sl:document xmlns:sl='urn:other'/>")}, 0},
+      {{Stored("document.json", "{}"), Stored("meta.json", "{}")}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RefineBytes(Zip(c.members)).refined.id, c.id) << c.members[0].name;
+}
+
+TEST(RefineZip, OnlyTheStartOfALargeIWork09IndexIsInflated) {
+  std::string xml = kPages09Root;
+  while (xml.size() < (1u << 20)) xml += "<sf:p>text of the document</sf:p>\n";
+  const std::vector<uint8_t> data = Text(xml);
+  const Refined r = RefineBytes(Zip({{"index.xml", Deflate(data), 8, Crc(data), static_cast<uint32_t>(data.size())}}));
+  EXPECT_EQ(r.refined.id, fiid::kPages09);
+  EXPECT_LE(r.work.bytes_inflated, 2048u);
+}
+
+// A stub put in front of an archive whose offsets stay relative to the
+// archive's own start: for a self-extracting first answer the archive is
+// read from where the stub ends, at the places the built-in check looks.
+TEST(RefineZip, AnUnadjustedSelfExtractingArchiveIsReadFromWhereItStarts) {
+  const std::vector<uint8_t> archive = Zip({Stored("mimetype", kOdt)});
+  for (uint32_t stub : {12784u, 15512u, 20000u}) {
+    std::vector<uint8_t> bytes(stub, 0);
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    if (stub == 20000) {  // the stub's header tells where the archive starts
+      bytes[100] = static_cast<uint8_t>(stub);
+      bytes[101] = static_cast<uint8_t>(stub >> 8);
+    }
+    bytes.insert(bytes.end(), archive.begin(), archive.end());
+    const Refined sfx = RefineBytes(bytes, fiid::kZipSfx);
+    EXPECT_EQ(sfx.refined.id, fiid::kOdfText) << stub;
+    EXPECT_LE(sfx.work.bytes_read, 2 * bytes.size()) << stub;
+    // Only a self-extracting first answer is looked for behind a stub.
+    EXPECT_EQ(RefineBytes(bytes, fiid::kZip).refined.id, 0) << stub;
+    // Nor is an archive taken from anywhere else.
+    bytes.insert(bytes.begin() + 2, 0);
+    EXPECT_EQ(RefineBytes(bytes, fiid::kZipSfx).refined.id, 0) << stub;
+  }
 }
 
 class SparseZip : public ::testing::Test {
