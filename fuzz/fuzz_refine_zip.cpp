@@ -10,7 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryInput in(data, size, "input.zip");
   if (in.handle == nullptr) return 0;
-  const FIRefineInput input{in.handle, fiid::kZip, FIFLAG_EXTENDED, false, nullptr};
+  // Inputs of odd length are taken as self-extracting archives, which are
+  // also looked for behind a stub.
+  const FormatId first = size % 2 == 1 ? fiid::kZipSfx : fiid::kZip;
+  const FIRefineInput input{in.handle, first, FIFLAG_EXTENDED, false, nullptr};
   FIZipWork work;
   FIRefineZip(input, &work);
   if (work.bytes_read > kFIZipMaxBytesRead) __builtin_trap();
