@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -249,6 +250,9 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tool shows no local times. A fixed zone spares the C library a look
+  // at /etc/localtime for every ZIP member's time that libzip converts.
+  setenv("TZ", "UTC", 0);
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
