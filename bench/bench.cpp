@@ -208,7 +208,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Files that are compound documents or over 8 KB, by the family named.
+  // Files that are compound documents or over 8 KB, by the family named:
+  // the corpus's, and the test fixtures', which hold compound documents this
+  // machine may not have.
+  std::vector<CorpusFile> fixtures = LoadFiles(FindFiles({ZOVFI_FIXTURES_DIR}));
+  const size_t own_files = corpus.size();
+  for (CorpusFile& f : fixtures) corpus.push_back(std::move(f));
   std::map<std::string, std::vector<size_t>> families;
   for (size_t i = 0; i < corpus.size(); ++i) {
     const CorpusFile& f = corpus[i];
@@ -216,11 +221,15 @@ int main(int argc, char** argv) {
     zovfi_identify_path(f.path.c_str(), FIFLAG_EXTENDED | FIFLAG_EXTTEXT, &r);
     const bool compound = IsCompound(f.path);
     if (!compound && f.bytes.size() <= kOverEightKB) continue;
+    if (!compound && i >= own_files) continue;
     std::string family = compound ? "compound: " : "over 8 KB: ";
     family.append(r.name != nullptr ? r.name : "?");
     families[family].push_back(i);
   }
   std::vector<std::vector<double>> family_nanos(corpus.size());
+  std::vector<std::string> family_paths;
+  for (const CorpusFile& f : corpus) family_paths.push_back(f.path);
+  corpus.resize(own_files);  // the fixtures stay apart from the other passes
 
   std::vector<Pass> passes = {
       {"zovfi_identify_path, extended", [&] { for (auto& f : corpus) sink += ExtendedPath(f.path); }, {}},
@@ -237,7 +246,7 @@ int main(int argc, char** argv) {
          for (auto& [name, members] : families)
            for (size_t i : members) {
              const auto t0 = Clock::now();
-             sink += ExtendedPath(corpus[i].path);
+             sink += ExtendedPath(family_paths[i]);
              family_nanos[i].push_back(Seconds(t0) * 1e9);
            }
        }, {}},

@@ -54,13 +54,18 @@ std::vector<std::string> Spread(const std::vector<std::string>& files, size_t co
   return out;
 }
 
-std::vector<CorpusFile> BuildCorpus(const std::vector<std::string>& paths, const std::string& sample_dir) {
-  std::vector<CorpusFile> corpus;
+std::vector<CorpusFile> LoadFiles(const std::vector<std::string>& paths) {
+  std::vector<CorpusFile> files;
   for (const std::string& path : paths) {
     CorpusFile f;
     f.path = path;
-    if (Load(f.path, f.bytes)) corpus.push_back(std::move(f));
+    if (Load(f.path, f.bytes)) files.push_back(std::move(f));
   }
+  return files;
+}
+
+std::vector<CorpusFile> BuildCorpus(const std::vector<std::string>& paths, const std::string& sample_dir) {
+  std::vector<CorpusFile> corpus = LoadFiles(paths);
   fs::create_directories(sample_dir);
   int number = 1;
   for (size_t at = 0, next; at < FIBuiltinTable.size; at = next, ++number) {

@@ -31,10 +31,23 @@ const char* ByteOrderMark(std::span<const uint8_t> b) {
 
 // UTF-32 or UTF-16 without a mark: ASCII-range text whose high bytes are NUL.
 const char* WidePattern(std::span<const uint8_t> b) {
+  // A unit that fits holds unit - 1 NUL bytes: with too few NULs in all, no
+  // pattern can reach its share (the bound is taken a little low, so that
+  // rounding never refuses a pattern that fits).
+  size_t nuls = 0;
+  for (size_t i = 0; i < b.size();) {
+    // Counted in bytes, 255 at most at a time, which the compiler can do
+    // many at once.
+    const size_t end = std::min(b.size(), i + 255);
+    uint8_t here = 0;
+    for (; i < end; ++i) here = static_cast<uint8_t>(here + (b[i] == 0));
+    nuls += here;
+  }
   auto fits = [&](size_t unit, size_t low) {
     const size_t units = b.size() / unit;
     if (units < 2) return false;
     const double needed = static_cast<double>(units) * kWideShare;
+    if (static_cast<double>(nuls) < static_cast<double>(unit - 1) * needed * 0.999) return false;
     size_t good = 0;
     for (size_t u = 0; u < units; ++u) {
       // The units left cannot make up the share any more.

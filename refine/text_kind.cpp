@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -67,6 +68,15 @@ struct Text {
     string_view line = all.substr(0, nl == string_view::npos ? all.size() : nl);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
+  }
+  // Whether some line starts with one of starts: one walk over the lines.
+  bool HasLineStartingAny(std::initializer_list<string_view> starts) const {
+    bool found = false;
+    EachLine([&](string_view line) {
+      for (string_view start : starts) found = found || line.starts_with(start);
+      return !found;
+    });
+    return found;
   }
   bool HasLineStarting(string_view start) const {
     bool found = false;
@@ -277,7 +287,7 @@ string_view FirstContent(const Text& t, char mark) {
 FormatId TeX(const Text& t) {
   if (t.FirstLine().starts_with("\\input texinfo")) return fiid::kTexinfo;
   if (t.SomeLineStartsWith('\\') &&
-      (t.HasLineStarting("\\documentclass") || t.HasLineStarting("\\documentstyle")))
+      t.HasLineStartingAny({"\\documentclass", "\\documentstyle"}))
     return fiid::kLatex;
   const string_view first = FirstContent(t, '%');
   if (first.starts_with("@")) {
@@ -427,8 +437,8 @@ FormatId Source(const Text& t) {
     });
   }
   if (include) {
-    if (cpp_header || HasScopedName(t.all) || t.HasLineStarting("namespace ") || t.HasLineStarting("template <") ||
-        t.HasLineStarting("template<") || t.HasLineStarting("class "))
+    if (cpp_header || HasScopedName(t.all) ||
+        t.HasLineStartingAny({"namespace ", "template <", "template<", "class "}))
       return fiid::kCppSource;
     return fiid::kCSource;
   }
@@ -437,10 +447,10 @@ FormatId Source(const Text& t) {
       (t.HasLineStarting("import java") || t.Contains("public class ") || t.Contains("public interface ")))
     return fiid::kJavaSource;
   if (first.starts_with("package ") && !first.ends_with(";") &&
-      (t.HasLineStarting("import (") || t.HasLineStarting("import \"") || t.HasLineStarting("func ")))
+      t.HasLineStartingAny({"import (", "import \"", "func "}))
     return fiid::kGoSource;
   if ((t.SomeLineStartsWith('u') || t.SomeLineStartsWith('f') || t.SomeLineStartsWith('#')) &&
-      (t.HasLineStarting("use std::") || t.HasLineStarting("fn main()") || t.HasLineStarting("#![")) &&
+      t.HasLineStartingAny({"use std::", "fn main()", "#!["}) &&
       (t.Contains("fn ") && (t.Contains("let ") || t.Contains("pub "))))
     return fiid::kRustSource;
   if (first == "'use strict';" || first == "\"use strict\";" ||
