@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "ut/open_looked.h"
 #include "zovfi.h"
 
 namespace {

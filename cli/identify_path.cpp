@@ -137,8 +137,9 @@ int OpenError(const char* path) {
 }
 
 void IdentifyRegular(const Options& o, const struct stat& st, PathResult& r) {
-  IOHandle* handle = nullptr;
-  if (IOOpen(&handle, IOSPEC_PATH, r.path.c_str(), 1) != 0) {
+  // The path was looked at: the handle checks only the descriptor it opens.
+  IOHandle* handle = UTOpenLookedPath(r.path.c_str(), &st);
+  if (handle == nullptr) {
     Fail(r, OpenError(r.path.c_str()));
     return;
   }

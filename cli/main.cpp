@@ -26,6 +26,9 @@
 
 namespace {
 
+// Named paths up to this many are identified without a pool of threads.
+constexpr size_t kFewPaths = 16;
+
 constexpr const char* kVersion = "0.1.0";
 
 // One path's line, ready to print.
@@ -41,10 +44,11 @@ Printed Answer(const Options& options, const PathItem& item) {
 
 // Identifies paths on a pool of workers while the producer goes on, and prints
 // the results in the order the paths were produced. At most `window` results
-// are in flight, so memory stays flat however long the list is. Paths found by
-// a walk are handed over in batches, so that a worker is woken once for
-// several; a path the user named goes at once, so that answers keep pace with
-// a list that is still being written.
+// are in flight, so memory stays flat however long the list is. Paths are
+// handed over in batches, so that a worker is woken once for many; the
+// producer hands over what it holds before it waits for more of a list, so
+// that answers keep pace with a list that is still being written. Workers
+// start as batches come, so that a short list starts few threads.
 //
 // Whoever completes the oldest results prints them (a worker, or the
 // producer), one printer at a time. While the producer waits for more of a
@@ -53,15 +57,12 @@ Printed Answer(const Options& options, const PathItem& item) {
 class Pipeline {
  public:
   Pipeline(const Options& o, Printer& printer, unsigned jobs)
-      : options_(o), printer_(printer), jobs_(jobs), window_(jobs * 64), slots_(window_) {
-    for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
-  }
+      : options_(o), printer_(printer), jobs_(jobs), window_(jobs * kWindowPerJob), slots_(window_) {}
 
   void Add(PathItem item) {
     waiting_ = false;
-    const bool now = item.top_level;
     pending_.push_back(std::move(item));
-    if (now || pending_.size() >= kBatch) Flush();
+    if (pending_.size() >= kBatch) Flush();
   }
 
   // The producer is about to wait for input.
@@ -84,7 +85,11 @@ class Pipeline {
   }
 
  private:
-  static constexpr size_t kBatch = 16;
+  // Paths handed over at once, the most a worker takes at once, and the
+  // results in flight per worker.
+  static constexpr size_t kBatch = 128;
+  static constexpr size_t kTake = 32;
+  static constexpr size_t kWindowPerJob = 256;
 
   struct Job {
     size_t seq;
@@ -103,7 +108,13 @@ class Pipeline {
       queue_.push_back({produced_++, std::move(item)});
     }
     pending_.clear();
-    if (queue_.size() > 1) work_.notify_all(); else work_.notify_one();
+    // As many wake-ups as there are shares of work, not one per path.
+    const size_t shares = std::min<size_t>(jobs_, (queue_.size() + kTake - 1) / kTake);
+    for (size_t k = 0; k < shares; ++k) work_.notify_one();
+    lock.unlock();
+    // Workers start as the work comes, one for each share waiting, so that a
+    // short list starts few threads.
+    while (workers_.size() < shares) workers_.emplace_back([this] { Work(); });
   }
 
   void Work() {
@@ -123,7 +134,7 @@ class Pipeline {
         work_.wait(lock, [&] { return done_ || !queue_.empty(); });
         if (queue_.empty()) return;
         // A share of what is waiting, so that the others find work too.
-        size_t take = std::clamp<size_t>(queue_.size() / jobs_, 1, 8);
+        size_t take = std::clamp<size_t>(queue_.size() / jobs_, 1, kTake);
         for (; take > 0 && !queue_.empty(); --take) {
           jobs.push_back(std::move(queue_.front()));
           queue_.pop_front();
@@ -140,26 +151,33 @@ class Pipeline {
     }
   }
 
-  // Prints the results that are next in order.
+  // Prints the results that are next in order. One printer at a time: a
+  // thread that finds another printing goes back to work, and the printer
+  // looks again before it leaves, so that no result waits for a later one.
   void Drain() {
-    std::lock_guard printing(print_mutex_);
-    std::vector<Printed> ready;
-    {
-      std::lock_guard lock(mutex_);
-      for (size_t next = printed_; next < produced_ && slots_[next % window_].has_value(); ++next) {
-        ready.push_back(std::move(*slots_[next % window_]));
-        slots_[next % window_].reset();
+    drain_wanted_ = true;
+    while (drain_wanted_) {
+      std::unique_lock printing(print_mutex_, std::try_to_lock);
+      if (!printing.owns_lock()) return;  // the printer looks again once it lets go
+      drain_wanted_ = false;  // what was stored before this is gathered now
+      std::vector<Printed> ready;
+      {
+        std::lock_guard lock(mutex_);
+        for (size_t next = printed_; next < produced_ && slots_[next % window_].has_value(); ++next) {
+          ready.push_back(std::move(*slots_[next % window_]));
+          slots_[next % window_].reset();
+        }
       }
+      for (const Printed& p : ready) printer_.Print(p.line, p.path, p.unreadable);
+      unflushed_ = unflushed_ || !ready.empty();
+      if (waiting_ && unflushed_) {
+        FlushOrDie();
+        unflushed_ = false;
+      }
+      std::lock_guard lock(mutex_);
+      printed_ += ready.size();
+      ready_.notify_all();
     }
-    for (const Printed& p : ready) printer_.Print(p.line, p.path, p.unreadable);
-    unflushed_ = unflushed_ || !ready.empty();
-    if (waiting_ && unflushed_) {
-      FlushOrDie();
-      unflushed_ = false;
-    }
-    std::lock_guard lock(mutex_);
-    printed_ += ready.size();
-    ready_.notify_all();
   }
 
   const Options& options_;
@@ -174,6 +192,7 @@ class Pipeline {
   std::condition_variable work_, ready_;
   size_t produced_ = 0, printed_ = 0;
   std::atomic<bool> waiting_ = false;
+  std::atomic<bool> drain_wanted_ = false;
   bool unflushed_ = false;  // printed since the last flush; under print_mutex_
   bool done_ = false;
 };
@@ -203,6 +222,9 @@ int PrintVersion() {
 int Identify(const Options& o) {
   Printer printer(o);
   unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+  // Threads pay off over many paths only: a few named paths, without a list
+  // or a walk, are identified on this thread.
+  if (!o.recursive && o.files_from.empty() && o.paths.size() <= kFewPaths) jobs = 1;
   std::string error;
   bool listed;
   if (jobs == 1) {

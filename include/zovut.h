@@ -111,6 +111,16 @@ typedef struct IODecodeSpec {
  * handle, or non-zero with *result set to null. */
 ZOVUT_API int32_t IOOpen(IOHandle** result, uint32_t kind, const void* spec, uint32_t flags);
 
+/* As IOOpen of an 8-bit path, for a path that a stat or lstat just found to
+ * be a regular file (looked holds that answer): the path is opened without
+ * being looked at again, never waiting for a writer or taking a terminal,
+ * and the open descriptor is checked to be a regular file, so that a device
+ * or FIFO put there since is refused. Null, with errno set (0 when the open
+ * found no regular file), when the open fails; EINVAL when looked is not a
+ * regular file's. */
+struct stat;
+ZOVUT_API IOHandle* UTOpenLookedPath(const char* path, const struct stat* looked);
+
 /* String resources: the name of format ID n is string 0x10000 + n. Answers 0
  * when the string exists and was stored (truncated to size, NUL-terminated). */
 ZOVUT_API int32_t UTGetString(uint32_t number, char* buffer, uint32_t size, uint32_t reserved);

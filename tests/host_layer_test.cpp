@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "reader/reader.h"
-#include "ut/open_looked.h"
 #include "ut/own_handles.h"
 #include "zovfi.h"
 #include "zovut.h"

@@ -20,7 +20,6 @@
 #include <new>
 
 #include "ut/compound.h"
-#include "ut/open_looked.h"
 #include "ut/own_handles.h"
 
 namespace {
