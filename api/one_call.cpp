@@ -1,7 +1,5 @@
 // One-call identification: the answer together with its catalogue entry and
 // what gave it.
-#include <cstdio>
-
 #include "api/identify.h"
 #include "zovfi.h"
 #include "zovut_formats.h"
@@ -22,6 +20,14 @@ void Describe(FormatId id, zovfi_result* out) {
   }
 }
 
+// The result of an identification whose answer is id and whose match is m.
+void Result(FormatId id, const FIMatch& m, zovfi_result* out) {
+  Describe(id, out);
+  out->basis = FIMatchBasis(m);
+  out->encoding = m.encoding;
+  out->inner = m.inner;
+}
+
 }  // namespace
 
 extern "C" void zovfi_describe(FormatId id, zovfi_result* out) { Describe(id, out); }
@@ -32,10 +38,7 @@ extern "C" int zovfi_identify_handle(IOHandle* handle, unsigned flags, zovfi_res
   options.match = &match;
   FormatId id = 0;
   FIIdentify(handle, flags, &id, options);
-  Describe(id, out);
-  out->basis = FIMatchBasis(match);
-  out->encoding = match.encoding;
-  out->inner = match.inner;
+  Result(id, match, out);
   return 0;
 }
 
@@ -52,17 +55,13 @@ extern "C" int zovfi_identify_candidates(IOHandle* handle, unsigned flags,
   options.candidate = [](void* u, const FIMatch& m) {
     const Relay* r = static_cast<const Relay*>(u);
     zovfi_result result;
-    Describe(m.id, &result);
-    result.basis = FIMatchBasis(m);
+    Result(m.id, m, &result);
     r->each(r->user, &result, 0);
   };
   FormatId id = 0;
   FIIdentify(handle, flags, &id, options);
   zovfi_result result;
-  Describe(id, &result);
-  result.basis = FIMatchBasis(match);
-  result.encoding = match.encoding;
-  result.inner = match.inner;
+  Result(id, match, &result);
   each(user, &result, 1);
   return 0;
 }
