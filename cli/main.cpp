@@ -1,16 +1,10 @@
 // zovfi: tells each file's format from its contents.
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/paths.h"
+#include "cli/pipeline.h"
 #include "cli/printer.h"
 #include "cli/records.h"
 #include "zovfi.h"
@@ -30,172 +25,6 @@ namespace {
 constexpr size_t kFewPaths = 16;
 
 constexpr const char* kVersion = "0.1.0";
-
-// One path's line, ready to print.
-struct Printed {
-  std::string line, path;
-  bool unreadable;
-};
-
-Printed Answer(const Options& options, const PathItem& item) {
-  PathResult r = IdentifyPath(item, options);
-  return Printed{FormatResult(options, r), r.path, r.kind == PathResult::Error};
-}
-
-// Identifies paths on a pool of workers while the producer goes on, and prints
-// the results in the order the paths were produced. At most `window` results
-// are in flight, so memory stays flat however long the list is. Paths are
-// handed over in batches, so that a worker is woken once for many; the
-// producer hands over what it holds before it waits for more of a list, so
-// that answers keep pace with a list that is still being written. Workers
-// start as batches come, so that a short list starts few threads.
-//
-// Whoever completes the oldest results prints them (a worker, or the
-// producer), one printer at a time. While the producer waits for more of a
-// list, every result printed is flushed at once: a reader who feeds the list
-// line by line gets each answer without sending more.
-class Pipeline {
- public:
-  Pipeline(const Options& o, Printer& printer, unsigned jobs)
-      : options_(o), printer_(printer), jobs_(jobs), window_(jobs * kWindowPerJob), slots_(window_) {}
-
-  void Add(PathItem item) {
-    waiting_ = false;
-    pending_.push_back(std::move(item));
-    if (pending_.size() >= kBatch) Flush();
-  }
-
-  // The producer is about to wait for input.
-  void Waiting() {
-    Flush();
-    waiting_ = true;
-    Drain();
-  }
-
-  void Finish() {
-    Flush();
-    waiting_ = true;
-    {
-      std::unique_lock lock(mutex_);
-      done_ = true;
-      work_.notify_all();
-      ready_.wait(lock, [&] { return printed_ == produced_; });
-    }
-    for (std::thread& t : workers_) t.join();
-  }
-
- private:
-  // Paths handed over at once, the most a worker takes at once, and the
-  // results in flight per worker.
-  static constexpr size_t kBatch = 128;
-  static constexpr size_t kTake = 32;
-  static constexpr size_t kWindowPerJob = 256;
-
-  struct Job {
-    size_t seq;
-    PathItem item;
-  };
-
-  // Hands the pending paths to the workers, waiting while the window is full.
-  void Flush() {
-    if (pending_.empty()) return;
-    std::unique_lock lock(mutex_);
-    for (PathItem& item : pending_) {
-      while (produced_ - printed_ >= window_) {
-        work_.notify_all();
-        ready_.wait(lock);
-      }
-      queue_.push_back({produced_++, std::move(item)});
-    }
-    pending_.clear();
-    // As many wake-ups as there are shares of work, not one per path.
-    const size_t shares = std::min<size_t>(jobs_, (queue_.size() + kTake - 1) / kTake);
-    for (size_t k = 0; k < shares; ++k) work_.notify_one();
-    lock.unlock();
-    // Workers start as the work comes, one for each share waiting, so that a
-    // short list starts few threads.
-    while (workers_.size() < shares) workers_.emplace_back([this] { Work(); });
-  }
-
-  void Work() {
-    // A descriptor table of its own: the files a worker opens and closes are
-    // its alone, and workers opening files side by side then do not wait on
-    // one table's lock. Where the system refuses, the shared table serves.
-    // ThreadSanitizer knows one table per process, and would take the same
-    // number in two tables for one descriptor shared.
-#if !defined(__SANITIZE_THREAD__)
-    unshare(CLONE_FILES);
-#endif
-    std::vector<Job> jobs;
-    std::vector<std::pair<size_t, Printed>> done;
-    for (;;) {
-      {
-        std::unique_lock lock(mutex_);
-        work_.wait(lock, [&] { return done_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        // A share of what is waiting, so that the others find work too.
-        size_t take = std::clamp<size_t>(queue_.size() / jobs_, 1, kTake);
-        for (; take > 0 && !queue_.empty(); --take) {
-          jobs.push_back(std::move(queue_.front()));
-          queue_.pop_front();
-        }
-      }
-      for (Job& job : jobs) done.emplace_back(job.seq, Answer(options_, job.item));
-      jobs.clear();
-      {
-        std::lock_guard lock(mutex_);
-        for (auto& [seq, printed] : done) slots_[seq % window_] = std::move(printed);
-      }
-      done.clear();
-      Drain();
-    }
-  }
-
-  // Prints the results that are next in order. One printer at a time: a
-  // thread that finds another printing goes back to work, and the printer
-  // looks again before it leaves, so that no result waits for a later one.
-  void Drain() {
-    drain_wanted_ = true;
-    while (drain_wanted_) {
-      std::unique_lock printing(print_mutex_, std::try_to_lock);
-      if (!printing.owns_lock()) return;  // the printer looks again once it lets go
-      drain_wanted_ = false;  // what was stored before this is gathered now
-      std::vector<Printed> ready;
-      {
-        std::lock_guard lock(mutex_);
-        for (size_t next = printed_; next < produced_ && slots_[next % window_].has_value(); ++next) {
-          ready.push_back(std::move(*slots_[next % window_]));
-          slots_[next % window_].reset();
-        }
-      }
-      for (const Printed& p : ready) printer_.Print(p.line, p.path, p.unreadable);
-      unflushed_ = unflushed_ || !ready.empty();
-      if (waiting_ && unflushed_) {
-        FlushOrDie();
-        unflushed_ = false;
-      }
-      std::lock_guard lock(mutex_);
-      printed_ += ready.size();
-      ready_.notify_all();
-    }
-  }
-
-  const Options& options_;
-  Printer& printer_;
-  const unsigned jobs_;
-  const size_t window_;
-  std::vector<std::optional<Printed>> slots_;
-  std::deque<Job> queue_;
-  std::vector<PathItem> pending_;  // the producer's own, not yet handed over
-  std::vector<std::thread> workers_;
-  std::mutex mutex_, print_mutex_;
-  std::condition_variable work_, ready_;
-  size_t produced_ = 0, printed_ = 0;
-  std::atomic<bool> waiting_ = false;
-  std::atomic<bool> drain_wanted_ = false;
-  bool unflushed_ = false;  // printed since the last flush; under print_mutex_
-  bool done_ = false;
-};
 
 // The catalogue in ID order, whatever order its blocks enumerate in.
 int ListFormats() {
@@ -237,7 +66,7 @@ int Identify(const Options& o) {
   } else {
     Pipeline pipeline(o, printer, jobs);
     Producer producer{[&](PathItem item) { pipeline.Add(std::move(item)); },
-                      [&] { pipeline.Waiting(); }};
+                      [&] { pipeline.Waiting(); }, &pipeline};
     listed = ProducePaths(o, producer, error);
     pipeline.Finish();
   }

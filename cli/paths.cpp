@@ -14,96 +14,56 @@
 #include <utility>
 #include <vector>
 
+#include "cli/listing.h"
+
 namespace {
-
-bool IsDirectory(const std::string& path, bool follow) {
-  struct stat st;
-  int rc = follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
-  return rc == 0 && S_ISDIR(st.st_mode);
-}
-
-struct Entry {
-  std::string name;
-  unsigned char type;  // d_type: DT_UNKNOWN when the file system does not say
-  bool operator<(const Entry& other) const { return name < other.name; }
-};
-
-// The sorted entries of a directory; the directory is closed before the walk
-// goes deeper, so the walk holds no descriptors. Answers 0 or the errno of a
-// directory that could not be read.
-int ListDirectory(const std::string& path, std::vector<Entry>& entries) {
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return errno;
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    dirent* e = readdir(dir);
-    if (e == nullptr) {
-      error = errno;
-      break;
-    }
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    entries.push_back(Entry{e->d_name, e->d_type});
-  }
-  closedir(dir);
-  std::sort(entries.begin(), entries.end());
-  return error;
-}
-
-// Whether an entry is a directory to walk into: the directory entry's type
-// where it settles the question, else a stat.
-bool EntryIsDirectory(const std::string& path, unsigned char type, bool follow) {
-  if (type == DT_DIR) return true;
-  if (type == DT_UNKNOWN || (type == DT_LNK && follow)) return IsDirectory(path, follow);
-  return false;
-}
-
-std::string Join(const std::string& dir, const std::string& name) {
-  return (!dir.empty() && dir.back() == '/') ? dir + name : dir + "/" + name;
-}
 
 // Depth-first walk of one directory tree in sorted order. With links followed,
 // a directory already on the walk is not entered again. A directory that
 // cannot be read (no permission, a path too long to open) is an error line.
-void Walk(const std::string& root, bool follow, const std::function<void(PathItem)>& emit) {
+void Walk(const std::string& root, Lister& lister, const std::function<void(PathItem)>& emit) {
   struct Level {
-    std::string dir;
-    std::vector<Entry> entries;
-    size_t next = 0;
+    std::shared_ptr<Listing> listing;
+    size_t next = 0, subdir = 0;
   };
-  std::set<std::pair<dev_t, ino_t>> seen;
+  std::set<DirectoryId> seen;
   std::vector<Level> stack;
-  auto enter = [&](const std::string& dir) {
-    struct stat st;
-    if (stat(dir.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) return;
-    Level level{dir, {}};
-    if (int error = ListDirectory(dir, level.entries)) {
-      emit(PathItem{dir, false, DT_DIR, error});
-      if (level.entries.empty()) return;
+  auto enter = [&](std::shared_ptr<Listing> listing) {
+    lister.Await(*listing);
+    const bool again = listing->repeats || (listing->known && !seen.insert(listing->id).second);
+    if (!again && listing->error != 0) emit(PathItem{listing->dir, false, DT_DIR, listing->error});
+    if (again || listing->entries.empty()) {
+      lister.Drop(*listing);
+      return;
     }
-    stack.push_back(std::move(level));
+    stack.push_back(Level{std::move(listing)});
   };
-  enter(root);
+  auto top = std::make_shared<Listing>();
+  top->dir = root;
+  enter(std::move(top));
   while (!stack.empty()) {
-    Level& top = stack.back();
-    if (top.next == top.entries.size()) {
+    Level& level = stack.back();
+    Listing& listing = *level.listing;
+    if (level.next == listing.entries.size()) {
+      lister.Drop(listing);
       stack.pop_back();
       continue;
     }
-    const Entry& entry = top.entries[top.next++];
-    std::string path = Join(top.dir, entry.name);
-    if (EntryIsDirectory(path, entry.type, follow))
-      enter(path);  // invalidates top
+    DirEntry& entry = listing.entries[level.next++];
+    if (entry.directory)
+      enter(std::move(listing.subdirs[level.subdir++]));  // invalidates level
     else
-      emit(PathItem{path, false, entry.type});
+      emit(PathItem{std::move(entry.path), false, entry.type});
   }
 }
 
-void Produce(const Options& o, const std::string& path, const std::function<void(PathItem)>& emit) {
-  if (o.recursive && path != "-" && IsDirectory(path, true))
-    Walk(path, o.follow_links, emit);
-  else
-    emit(PathItem{path, true});
+void Produce(const Options& o, const std::string& path, const Producer& producer) {
+  if (o.recursive && path != "-" && IsDirectory(path, true)) {
+    InlineLister inline_lister(o.follow_links);
+    Walk(path, producer.lister != nullptr ? *producer.lister : inline_lister, producer.emit);
+  } else {
+    producer.emit(PathItem{path, true});
+  }
 }
 
 // Reads a list by the descriptor, so that it can tell when the next read
@@ -147,15 +107,15 @@ class ListReader {
   bool failed_ = false;
 };
 
-void ProduceLine(const Options& o, std::string& line, const std::function<void(PathItem)>& emit) {
+void ProduceLine(const Options& o, std::string& line, const Producer& producer) {
   if (!o.files_from_null && !line.empty() && line.back() == '\r') line.pop_back();
   // A NUL in a newline-separated list is a NUL-separated list read without
   // its option: the line names no path, and is said to.
   if (!o.files_from_null && line.find('\0') != std::string::npos) {
     static const std::string message = std::string("embedded NUL; use ") + kNulListOption;
-    emit(PathItem{line, true, 0, EINVAL, message.c_str()});
+    producer.emit(PathItem{line, true, 0, EINVAL, message.c_str()});
   } else {
-    Produce(o, line, emit);
+    Produce(o, line, producer);
   }
   line.clear();
 }
@@ -163,7 +123,7 @@ void ProduceLine(const Options& o, std::string& line, const std::function<void(P
 }  // namespace
 
 bool ProducePaths(const Options& o, const Producer& producer, std::string& error) {
-  for (const std::string& p : o.paths) Produce(o, p, producer.emit);
+  for (const std::string& p : o.paths) Produce(o, p, producer);
   if (o.files_from.empty()) return true;
   const bool from_stdin = o.files_from == "-";
   const int fd = from_stdin ? STDIN_FILENO : open(o.files_from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -182,11 +142,11 @@ bool ProducePaths(const Options& o, const Producer& producer, std::string& error
       line += static_cast<char>(c);
       continue;
     }
-    ProduceLine(o, line, producer.emit);
+    ProduceLine(o, line, producer);
     any = false;
   }
   const int read_error = c == -2 ? errno : 0;
-  if (any) ProduceLine(o, line, producer.emit);
+  if (any) ProduceLine(o, line, producer);
   if (!from_stdin) close(fd);
   if (read_error != 0) {
     error = o.files_from + ": " + std::strerror(read_error);

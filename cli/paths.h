@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "cli/listing.h"
 #include "cli/options.h"
 
 struct PathItem {
@@ -23,6 +24,9 @@ struct Producer {
   // Called before the list read waits for input that has not come yet: what
   // is answered so far should reach the reader now.
   std::function<void()> waiting;
+  // Lists the directories of a walk; null: each is listed when the walk
+  // comes to it.
+  Lister* lister = nullptr;
 };
 
 // Calls emit for every path: the arguments and the --files-from list in

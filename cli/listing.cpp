@@ -1,0 +1,96 @@
+#include "cli/listing.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+struct Name {
+  std::string name;
+  unsigned char type;
+  bool operator<(const Name& other) const { return name < other.name; }
+};
+
+// The sorted names in a directory; the directory is closed before the walk
+// goes on, so that listings hold no descriptors. Answers 0 or the errno of a
+// directory that could not be read.
+int ReadNames(const std::string& path, std::vector<Name>& names) {
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return errno;
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(dir);
+    if (e == nullptr) {
+      error = errno;
+      break;
+    }
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    names.push_back(Name{e->d_name, e->d_type});
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return error;
+}
+
+// Whether an entry is a directory to walk into: the directory entry's type
+// where it settles the question, else a stat.
+bool EntryIsDirectory(const std::string& path, unsigned char type, bool follow) {
+  if (type == DT_DIR) return true;
+  if (type == DT_UNKNOWN || (type == DT_LNK && follow)) return IsDirectory(path, follow);
+  return false;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return (!dir.empty() && dir.back() == '/') ? dir + name : dir + "/" + name;
+}
+
+}  // namespace
+
+bool IsDirectory(const std::string& path, bool follow) {
+  struct stat st;
+  int rc = follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+  return rc == 0 && S_ISDIR(st.st_mode);
+}
+
+void ListDirectory(Listing& l, bool follow) {
+  struct stat st;
+  if (stat(l.dir.c_str(), &st) == 0) {
+    l.known = true;
+    l.id = {st.st_dev, st.st_ino};
+    // A directory that is one above it is on the walk already: the walk
+    // skips it, and a loop of links ends here.
+    if (std::find(l.above.begin(), l.above.end(), l.id) != l.above.end()) {
+      l.repeats = true;
+      return;
+    }
+  }
+  std::vector<Name> names;
+  l.error = ReadNames(l.dir, names);
+  l.entries.reserve(names.size());
+  for (Name& n : names) {
+    std::string path = Join(l.dir, n.name);
+    const bool directory = EntryIsDirectory(path, n.type, follow);
+    l.entries.push_back(DirEntry{std::move(path), n.type, directory});
+  }
+  for (uint32_t index = 0; const DirEntry& e : l.entries) {
+    if (!e.directory) continue;
+    auto sub = std::make_shared<Listing>();
+    sub->dir = e.path;
+    sub->order = l.order;
+    sub->order.push_back(index++);
+    sub->above = l.above;
+    if (l.known) sub->above.push_back(l.id);
+    l.subdirs.push_back(std::move(sub));
+  }
+}
+
+void InlineLister::Await(Listing& l) {
+  if (l.state.load(std::memory_order_relaxed) == Listing::Listed) return;
+  ListDirectory(l, follow_);
+  l.state.store(Listing::Listed, std::memory_order_relaxed);
+}

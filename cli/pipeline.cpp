@@ -1,0 +1,281 @@
+#include "cli/pipeline.h"
+
+#include <sched.h>
+
+#include <algorithm>
+
+#include "cli/identify_path.h"
+#include "cli/output.h"
+
+namespace {
+
+// Paths handed over at once, the most a worker takes at once, the results in
+// flight per worker, and the listings held ahead of the walk per worker.
+constexpr size_t kBatch = 128;
+constexpr size_t kTake = 32;
+constexpr size_t kWindowPerJob = 256;
+constexpr size_t kListedAheadPerJob = 16;
+// Tries at the lock before sleeping on it: it is held for a few moves at a
+// time, and a sleep and a wake-up cost more than the wait.
+constexpr int kLockTries = 200;
+
+void LockSoon(std::unique_lock<std::mutex>& lock) {
+  for (int tries = 0; tries < kLockTries; ++tries) {
+    if (lock.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  lock.lock();
+}
+
+}  // namespace
+
+Printed Answer(const Options& options, const PathItem& item) {
+  PathResult r = IdentifyPath(item, options);
+  std::string line = FormatResult(options, r);
+  return Printed{std::move(line), std::move(r.path), r.kind == PathResult::Error};
+}
+
+Pipeline::Pipeline(const Options& o, Printer& printer, unsigned jobs)
+    : options_(o),
+      printer_(printer),
+      jobs_(jobs),
+      window_(jobs * kWindowPerJob),
+      ahead_limit_(jobs * kListedAheadPerJob),
+      slots_(std::make_unique<Slot[]>(window_)) {}
+
+void Pipeline::Add(PathItem item) {
+  waiting_ = false;
+  pending_.push_back(std::move(item));
+  if (pending_.size() >= kBatch) Flush();
+}
+
+void Pipeline::Waiting() {
+  Flush();
+  waiting_ = true;
+  Drain();
+}
+
+void Pipeline::Finish() {
+  Flush();
+  waiting_ = true;
+  {
+    std::unique_lock lock(mutex_);
+    done_ = true;
+    work_.notify_all();
+    AwaitPrinted(lock, produced_);
+  }
+  for (std::thread& t : workers_) t.join();
+}
+
+// Hands the pending paths to the workers, waiting while the window is full.
+void Pipeline::Flush() {
+  if (pending_.empty()) return;
+  std::unique_lock lock(mutex_, std::defer_lock);
+  LockSoon(lock);
+  // Room for all of them at once: the producer is woken once for a batch, not
+  // once for each result printed.
+  if (produced_ + pending_.size() - printed_ > window_) {
+    work_.notify_all();
+    AwaitPrinted(lock, produced_ + pending_.size() - window_);
+  }
+  for (PathItem& item : pending_) queue_.push_back({produced_++, std::move(item)});
+  pending_.clear();
+  // As many wake-ups as there are shares of work, not one per path.
+  const size_t shares = std::min<size_t>(jobs_, (queue_.size() + kTake - 1) / kTake);
+  const size_t wake = std::min<size_t>(shares, idle_);
+  lock.unlock();
+  // Woken after the lock is let go, so that they do not wake to wait for it.
+  Wake(wake);
+  StartWorkers(shares);
+}
+
+void Pipeline::Wake(size_t workers) {
+  for (size_t k = 0; k < workers; ++k) work_.notify_one();
+}
+
+// Waits until `count` results are printed. Called by the producer only.
+void Pipeline::AwaitPrinted(std::unique_lock<std::mutex>& lock, size_t count) {
+  printed_wanted_ = count;
+  ready_.wait(lock, [&] { return printed_ >= count; });
+  printed_wanted_ = 0;
+}
+
+// Workers start as the work comes, one for each share waiting, so that a
+// short list starts few threads. Called by the producer only.
+void Pipeline::StartWorkers(size_t wanted) {
+  wanted = std::min<size_t>(wanted, jobs_);
+  while (workers_.size() < wanted) workers_.emplace_back([this] { Work(); });
+}
+
+// Whether a worker may list a directory now. Drops the listings the walk no
+// longer needs, or that it listed itself, from the front.
+bool Pipeline::ListingReady() {
+  while (!unlisted_.empty() && (unlisted_.top()->dropped || unlisted_.top()->state != Listing::Unlisted))
+    unlisted_.pop();
+  return !unlisted_.empty() && ahead_ < ahead_limit_;
+}
+
+void Pipeline::Work() {
+  // A descriptor table of its own: the files a worker opens and closes are
+  // its alone, and workers opening files side by side then do not wait on
+  // one table's lock. Where the system refuses, the shared table serves.
+  // ThreadSanitizer knows one table per process, and would take the same
+  // number in two tables for one descriptor shared.
+#if !defined(__SANITIZE_THREAD__)
+  unshare(CLONE_FILES);
+#endif
+  std::vector<Job> jobs;
+  std::vector<std::pair<size_t, Printed>> done;
+  std::shared_ptr<Listing> listing;  // this worker's, once listed handed back with the next take
+  std::unique_lock lock(mutex_, std::defer_lock);
+  for (;;) {
+    LockSoon(lock);
+    size_t listed = 0;  // subdirectories just made ready to list
+    if (listing != nullptr) listed = Listed(*listing);
+    ++idle_;
+    work_.wait(lock, [&] { return done_ || !queue_.empty() || ListingReady(); });
+    --idle_;
+    std::shared_ptr<Listing> next;
+    // Listings first: they are what the walk, and so all further work,
+    // waits for.
+    if (ListingReady()) {
+      next = unlisted_.top();
+      unlisted_.pop();
+      next->state = Listing::Busy;
+      next->ahead = true;
+      ++ahead_;
+      listed -= listed > 0 ? 1 : 0;
+    } else if (queue_.empty()) {
+      return;
+    } else {
+      // A share of what is waiting, so that the others find work too.
+      size_t take = std::clamp<size_t>(queue_.size() / jobs_, 1, kTake);
+      for (; take > 0 && !queue_.empty(); --take) {
+        jobs.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
+    }
+    const size_t wake = std::min<size_t>(listed, idle_);
+    lock.unlock();
+    Wake(wake);
+    listing = std::move(next);
+    if (listing != nullptr) {
+      ListDirectory(*listing, options_.follow_links);
+      continue;
+    }
+    for (Job& job : jobs) done.emplace_back(job.seq, Answer(options_, job.item));
+    jobs.clear();
+    for (auto& [seq, printed] : done) {
+      // Copied into the slot's own buffers, which stay for the next result:
+      // memory is freed by the thread that took it, not by the printer.
+      Slot& slot = slots_[seq % window_];
+      slot.printed.line.assign(printed.line);
+      slot.printed.path.assign(printed.path);
+      slot.printed.unreadable = printed.unreadable;
+      slot.full.store(true, std::memory_order_release);
+    }
+    done.clear();
+    Drain();
+  }
+}
+
+// A listing is listed: its subdirectories are for the workers to list next,
+// unless the walk is done with it already. Under mutex_; answers how many
+// workers to wake.
+size_t Pipeline::Listed(Listing& listing) {
+  listing.state.store(Listing::Listed, std::memory_order_release);
+  if (awaiting_) listed_.notify_all();
+  if (listing.dropped) {
+    if (listing.ahead) --ahead_;
+    listing.ahead = false;
+    return 0;
+  }
+  for (const std::shared_ptr<Listing>& sub : listing.subdirs) unlisted_.push(sub);
+  return std::min<size_t>(listing.subdirs.size(), jobs_);
+}
+
+void Pipeline::Await(Listing& listing) {
+  if (listing.state.load(std::memory_order_acquire) == Listing::Listed) return;
+  // Work held back would wait as long as the listing does, where a worker
+  // has nothing to do.
+  if (idle_ > 0) Flush();
+  std::unique_lock lock(mutex_);
+  if (listing.state == Listing::Unlisted) {
+    // No worker has taken it: the walk lists it itself.
+    listing.state = Listing::Busy;
+    lock.unlock();
+    ListDirectory(listing, options_.follow_links);
+    lock.lock();
+    const size_t listed = Listed(listing);
+    const size_t wake = std::min<size_t>(listed, idle_);
+    lock.unlock();
+    Wake(wake);
+    StartWorkers(listed);
+    return;
+  }
+  awaiting_ = true;
+  listed_.wait(lock, [&] { return listing.state == Listing::Listed; });
+  awaiting_ = false;
+}
+
+void Pipeline::DropLocked(Listing& listing) {
+  listing.dropped = true;
+  if (listing.state != Listing::Listed) return;  // a worker listing it counts it off
+  if (listing.ahead) --ahead_;
+  listing.ahead = false;
+  for (const std::shared_ptr<Listing>& sub : listing.subdirs)
+    if (sub != nullptr) DropLocked(*sub);
+}
+
+void Pipeline::Drop(Listing& listing) {
+  // The walk went through it: each subdirectory went its own way.
+  if (listing.state.load(std::memory_order_acquire) == Listing::Listed &&
+      std::all_of(listing.subdirs.begin(), listing.subdirs.end(), [](auto& sub) { return sub == nullptr; })) {
+    if (!listing.ahead) return;
+    listing.ahead = false;
+    if (ahead_.fetch_sub(1) == ahead_limit_) {
+      std::lock_guard lock(mutex_);
+      if (!unlisted_.empty()) work_.notify_one();
+    }
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  const bool full = ahead_ >= ahead_limit_;
+  DropLocked(listing);
+  if (full && ahead_ < ahead_limit_ && !unlisted_.empty()) work_.notify_one();
+}
+
+// Prints the results that are next in order. One printer at a time: a
+// thread that finds another printing goes back to work, and the printer
+// looks again before it leaves, so that no result waits for a later one.
+void Pipeline::Drain() {
+  drain_wanted_ = true;
+  while (drain_wanted_) {
+    std::unique_lock printing(print_mutex_, std::try_to_lock);
+    if (!printing.owns_lock()) return;  // the printer looks again once it lets go
+    // What was stored before this is gathered now: the exchange reads the
+    // flag its storer set, and so sees what it stored.
+    drain_wanted_.exchange(false);
+    const size_t first = printed_.load(std::memory_order_relaxed);
+    size_t next = first;
+    for (;; ++next) {
+      Slot& slot = slots_[next % window_];
+      if (!slot.full.load(std::memory_order_acquire)) break;
+      printer_.Print(slot.printed.line, slot.printed.path, slot.printed.unreadable);
+      slot.full.store(false, std::memory_order_relaxed);
+    }
+    unflushed_ = unflushed_ || next != first;
+    if (waiting_ && unflushed_) {
+      FlushOrDie();
+      unflushed_ = false;
+    }
+    if (next == first) continue;
+    printed_.store(next);
+    if (const size_t wanted = printed_wanted_.load(); wanted != 0 && next >= wanted) {
+      std::lock_guard lock(mutex_);
+      ready_.notify_one();
+    }
+  }
+}
