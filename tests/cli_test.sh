@@ -189,17 +189,50 @@ before=$(stat -c %X "$dir/notes")
 "$tool" -p "$dir/notes" >/dev/null
 check "-p keeps the access time" "$before" "$(stat -c %X "$dir/notes")"
 
-# Thread count does not change the output.
-for i in $(seq 1 300); do
-  case $((i % 3)) in 0) cp "$dir/a.png" "$dir/tree/sub/f$i";; 1) cp "$dir/b.gif" "$dir/tree/sub/f$i";;
-  *) cp "$dir/notes" "$dir/tree/sub/f$i";; esac
+# Thread count does not change the output, over a tree that the walk lists
+# ahead of itself: nested directories (more than the listings it holds
+# ahead at -j 2), empty ones, more files than the results in flight, an
+# unreadable directory, and with -L a link back up (a loop) and a link
+# across to a directory the walk meets again later, which it then skips.
+w="$dir/walked"
+python3 - "$w" "$dir/a.png" "$dir/b.gif" "$dir/notes" <<'PY'
+import os, shutil, sys
+root, samples = sys.argv[1], sys.argv[2:]
+for d in range(40):
+    for sub in ("", "/e", "/e/f"):
+        os.makedirs(f"{root}/d{d:02}{sub}", exist_ok=True)
+        for i in range(8):
+            shutil.copy(samples[(d + i) % 3], f"{root}/d{d:02}{sub}/f{i}")
+for i in range(300):
+    shutil.copy(samples[i % 3], f"{root}/d05/e/many{i:03}")
+os.makedirs(f"{root}/empty/none")
+os.makedirs(f"{root}/d07/e/empty")
+os.symlink("..", f"{root}/d03/e/up")
+os.symlink("../d30", f"{root}/d02/across")
+os.makedirs(f"{root}/locked/inside")
+shutil.copy(samples[0], f"{root}/locked/f")
+os.chmod(f"{root}/locked", 0)
+PY
+walk_all() {  # walk_all OPTIONS...: one digest per thread count, and the -j 1 output kept
+  timeout 60 "${as_user[@]}" "$tool" -r "$@" -j 1 "$w" >"$dir/walk1" 2>&1
+  md5sum < "$dir/walk1"
+  for jobs in 2 8; do timeout 60 "${as_user[@]}" "$tool" -r "$@" -j "$jobs" "$w" 2>&1 | md5sum; done
+}
+for links in -h -L; do
+  digests=$(walk_all "$links")
+  check "-j 1, 2 and 8 give the same walk ($links)" 1 "$(echo "$digests" | sort -u | wc -l)"
+  check "walk lines ($links)" "$(cat "$dir/walk1" | wc -l)" "$(grep -c "^$w/" "$dir/walk1")"
 done
-# With -j 2 the 300 files are more than the results the tool keeps in flight.
-one=$(timeout 60 "$tool" -r -j 1 "$dir/tree" 2>&1 | md5sum)
-two=$(timeout 60 "$tool" -r -j 2 "$dir/tree" 2>&1 | md5sum)
-eight=$(timeout 60 "$tool" -r -j 8 "$dir/tree" 2>&1 | md5sum)
-check "-j 1 equals -j 2" "$one" "$two"
-check "-j 1 equals -j 8" "$one" "$eight"
+# With -L: the loop ends where it begins, the link across is walked, and the
+# directory it leads to is skipped where it stands.
+check "-L: no line below the loop" 0 "$(grep -c "^$w/d03/e/up/" "$dir/walk1")"
+check "-L: the link across walked" 24 "$(grep -c "^$w/d02/across/" "$dir/walk1")"
+check "-L: its target skipped" 0 "$(grep -c "^$w/d30/" "$dir/walk1")"
+check "-L: every other file once" $((40 * 24 - 24 + 24 + 300)) "$(grep -c "/f[0-7]: \|/many[0-9]*: " "$dir/walk1")"
+if [ ${#as_user[@]} -gt 0 ] || [ "$(id -u)" -ne 0 ]; then
+  check "unreadable directory in the walk" 1 "$(grep -c "^$w/locked: cannot open .*(Permission denied)$" "$dir/walk1")"
+fi
+chmod 755 "$w/locked"
 
 # -z names what compressed data holds, in the line, as its MIME type and in
 # JSON.
