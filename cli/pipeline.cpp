@@ -72,18 +72,23 @@ void Pipeline::Finish() {
 // Hands the pending paths to the workers, waiting while the window is full.
 void Pipeline::Flush() {
   if (pending_.empty()) return;
+  const size_t count = pending_.size();
   std::unique_lock lock(mutex_, std::defer_lock);
-  LockSoon(lock);
   // Room for all of them at once: the producer is woken once for a batch, not
   // once for each result printed.
-  if (produced_ + pending_.size() - printed_ > window_) {
+  if (produced_ + count - printed_ > window_) {
+    lock.lock();
     work_.notify_all();
-    AwaitPrinted(lock, produced_ + pending_.size() - window_);
+    AwaitPrinted(lock, produced_ + count - window_);
+    lock.unlock();
   }
-  for (PathItem& item : pending_) queue_.push_back({produced_++, std::move(item)});
+  // The slots past the last path handed over are the producer's.
+  for (size_t k = 0; k < count; ++k) slots_[(produced_ + k) % window_].item = pending_[k];
   pending_.clear();
+  LockSoon(lock);
+  produced_ += count;
   // As many wake-ups as there are shares of work, not one per path.
-  const size_t shares = std::min<size_t>(jobs_, (queue_.size() + kTake - 1) / kTake);
+  const size_t shares = std::min<size_t>(jobs_, (produced_ - taken_ + kTake - 1) / kTake);
   const size_t wake = std::min<size_t>(shares, idle_);
   lock.unlock();
   // Woken after the lock is let go, so that they do not wake to wait for it.
@@ -126,8 +131,6 @@ void Pipeline::Work() {
 #if !defined(__SANITIZE_THREAD__)
   unshare(CLONE_FILES);
 #endif
-  std::vector<Job> jobs;
-  std::vector<std::pair<size_t, Printed>> done;
   std::shared_ptr<Listing> listing;  // this worker's, once listed handed back with the next take
   std::unique_lock lock(mutex_, std::defer_lock);
   for (;;) {
@@ -135,9 +138,10 @@ void Pipeline::Work() {
     size_t listed = 0;  // subdirectories just made ready to list
     if (listing != nullptr) listed = Listed(*listing);
     ++idle_;
-    work_.wait(lock, [&] { return done_ || !queue_.empty() || ListingReady(); });
+    work_.wait(lock, [&] { return done_ || taken_ < produced_ || ListingReady(); });
     --idle_;
     std::shared_ptr<Listing> next;
+    size_t first = 0, take = 0;  // the paths taken
     // Listings first: they are what the walk, and so all further work,
     // waits for.
     if (ListingReady()) {
@@ -147,15 +151,13 @@ void Pipeline::Work() {
       next->ahead = true;
       ++ahead_;
       listed -= listed > 0 ? 1 : 0;
-    } else if (queue_.empty()) {
+    } else if (taken_ == produced_) {
       return;
     } else {
       // A share of what is waiting, so that the others find work too.
-      size_t take = std::clamp<size_t>(queue_.size() / jobs_, 1, kTake);
-      for (; take > 0 && !queue_.empty(); --take) {
-        jobs.push_back(std::move(queue_.front()));
-        queue_.pop_front();
-      }
+      first = taken_;
+      take = std::clamp<size_t>((produced_ - taken_) / jobs_, 1, kTake);
+      taken_ += take;
     }
     const size_t wake = std::min<size_t>(listed, idle_);
     lock.unlock();
@@ -165,18 +167,14 @@ void Pipeline::Work() {
       ListDirectory(*listing, options_.follow_links);
       continue;
     }
-    for (Job& job : jobs) done.emplace_back(job.seq, Answer(options_, job.item));
-    jobs.clear();
-    for (auto& [seq, printed] : done) {
-      // Copied into the slot's own buffers, which stay for the next result:
-      // memory is freed by the thread that took it, not by the printer.
+    for (size_t seq = first; seq < first + take; ++seq) {
       Slot& slot = slots_[seq % window_];
+      const Printed printed = Answer(options_, slot.item);
       slot.printed.line.assign(printed.line);
       slot.printed.path.assign(printed.path);
       slot.printed.unreadable = printed.unreadable;
       slot.full.store(true, std::memory_order_release);
     }
-    done.clear();
     Drain();
   }
 }

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <queue>
@@ -57,10 +56,6 @@ class Pipeline : public Lister {
   void Drop(Listing& listing) override;
 
  private:
-  struct Job {
-    size_t seq;
-    PathItem item;
-  };
   struct LaterInWalk {
     bool operator()(const std::shared_ptr<Listing>& a, const std::shared_ptr<Listing>& b) const {
       return a->order > b->order;
@@ -82,20 +77,23 @@ class Pipeline : public Lister {
   const unsigned jobs_;
   const size_t window_;
   const size_t ahead_limit_;
-  // A result waiting to be printed, at its number modulo the window. Workers
-  // fill slots and the printer empties them without the lock: the window
-  // keeps a slot for one number at a time.
+  // A path and its result, at the path's number modulo the window: the
+  // window keeps a slot for one number at a time. The producer fills in the
+  // path, the worker that takes it the result, and the printer empties it,
+  // none under the lock. Their strings stay for the slot's next path, so that
+  // one thread's memory is not freed by another.
   struct Slot {
-    std::atomic<bool> full = false;
+    PathItem item;
+    std::atomic<bool> full = false;  // the result is in
     Printed printed;
   };
   std::unique_ptr<Slot[]> slots_;
-  std::deque<Job> queue_;
   std::vector<PathItem> pending_;  // the producer's own, not yet handed over
   std::vector<std::thread> workers_;
   std::mutex mutex_, print_mutex_;
   std::condition_variable work_, ready_, listed_;
-  size_t produced_ = 0;
+  size_t produced_ = 0;  // paths handed over; changed under mutex_ by the producer
+  size_t taken_ = 0;     // paths taken by workers; under mutex_
   std::atomic<size_t> printed_ = 0;
   // The producer waits until this many are printed; 0: it does not wait.
   std::atomic<size_t> printed_wanted_ = 0;
