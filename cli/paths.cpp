@@ -72,12 +72,23 @@ class ListReader {
  public:
   ListReader(int fd, const std::function<void()>& waiting) : fd_(fd), waiting_(waiting) {}
 
-  // The next byte, or -1 at the end; -2 on a read error (errno set).
-  int Next() {
-    if (at_ == size_) {
-      if (!Fill()) return size_ == 0 && failed_ ? -2 : -1;
+  // Appends the bytes up to the next separator to line. Answers 1 where the
+  // separator ended them, 0 at the end of the list, -1 on a read error
+  // (errno set).
+  int Line(char separator, std::string& line) {
+    for (;;) {
+      if (at_ == size_ && !Fill()) return failed_ ? -1 : 0;
+      const char* from = buffer_ + at_;
+      const size_t left = size_ - at_;
+      const void* end = std::memchr(from, separator, left);
+      const size_t length = end != nullptr ? static_cast<const char*>(end) - from : left;
+      line.append(from, length);
+      at_ += length;
+      if (end != nullptr) {
+        ++at_;
+        return 1;
+      }
     }
-    return static_cast<unsigned char>(buffer_[at_++]);
   }
 
  private:
@@ -133,20 +144,12 @@ bool ProducePaths(const Options& o, const Producer& producer, std::string& error
   }
   const char separator = o.files_from_null ? '\0' : '\n';
   std::string line;
-  bool any = false;
   std::unique_ptr<ListReader> reader = std::make_unique<ListReader>(fd, producer.waiting);
-  int c;
-  while ((c = reader->Next()) >= 0) {
-    any = true;
-    if (c != separator) {
-      line += static_cast<char>(c);
-      continue;
-    }
-    ProduceLine(o, line, producer);
-    any = false;
-  }
-  const int read_error = c == -2 ? errno : 0;
-  if (any) ProduceLine(o, line, producer);
+  int got;
+  while ((got = reader->Line(separator, line)) == 1) ProduceLine(o, line, producer);
+  const int read_error = got < 0 ? errno : 0;
+  // A last line without its separator.
+  if (!line.empty()) ProduceLine(o, line, producer);
   if (!from_stdin) close(fd);
   if (read_error != 0) {
     error = o.files_from + ": " + std::strerror(read_error);
