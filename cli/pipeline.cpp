@@ -100,11 +100,33 @@ void Pipeline::Wake(size_t workers) {
   for (size_t k = 0; k < workers; ++k) work_.notify_one();
 }
 
-// Waits until `count` results are printed. Called by the producer only.
+// Waits until `count` results are printed, lending a hand meanwhile: the
+// producer lists a directory or identifies a share while there is one to
+// take. Called by the producer only.
 void Pipeline::AwaitPrinted(std::unique_lock<std::mutex>& lock, size_t count) {
-  printed_wanted_ = count;
-  ready_.wait(lock, [&] { return printed_ >= count; });
-  printed_wanted_ = 0;
+  while (printed_ < count) {
+    if (ListingReady()) {
+      const std::shared_ptr<Listing> listing = TakeListing();
+      lock.unlock();
+      ListDirectory(*listing, options_.follow_links);
+      lock.lock();
+      const size_t wake = std::min<size_t>(Listed(*listing), idle_);
+      lock.unlock();
+      Wake(wake);
+      lock.lock();
+    } else if (taken_ < produced_) {
+      size_t first = 0;
+      const size_t take = TakeShare(first);
+      lock.unlock();
+      Identify(first, take);
+      Drain();
+      lock.lock();
+    } else {
+      printed_wanted_ = count;
+      ready_.wait(lock, [&] { return printed_ >= count; });
+      printed_wanted_ = 0;
+    }
+  }
 }
 
 // Workers start as the work comes, one for each share waiting, so that a
@@ -145,19 +167,12 @@ void Pipeline::Work() {
     // Listings first: they are what the walk, and so all further work,
     // waits for.
     if (ListingReady()) {
-      next = unlisted_.top();
-      unlisted_.pop();
-      next->state = Listing::Busy;
-      next->ahead = true;
-      ++ahead_;
+      next = TakeListing();
       listed -= listed > 0 ? 1 : 0;
     } else if (taken_ == produced_) {
       return;
     } else {
-      // A share of what is waiting, so that the others find work too.
-      first = taken_;
-      take = std::clamp<size_t>((produced_ - taken_) / jobs_, 1, kTake);
-      taken_ += take;
+      take = TakeShare(first);
     }
     const size_t wake = std::min<size_t>(listed, idle_);
     lock.unlock();
@@ -167,15 +182,39 @@ void Pipeline::Work() {
       ListDirectory(*listing, options_.follow_links);
       continue;
     }
-    for (size_t seq = first; seq < first + take; ++seq) {
-      Slot& slot = slots_[seq % window_];
-      const Printed printed = Answer(options_, slot.item);
-      slot.printed.line.assign(printed.line);
-      slot.printed.path.assign(printed.path);
-      slot.printed.unreadable = printed.unreadable;
-      slot.full.store(true, std::memory_order_release);
-    }
+    Identify(first, take);
     Drain();
+  }
+}
+
+// The next listing ahead of the walk, for this thread to list. Under mutex_,
+// with ListingReady().
+std::shared_ptr<Listing> Pipeline::TakeListing() {
+  std::shared_ptr<Listing> next = unlisted_.top();
+  unlisted_.pop();
+  next->state = Listing::Busy;
+  next->ahead = true;
+  ++ahead_;
+  return next;
+}
+
+// A share of the paths waiting, so that the others find work too. Under
+// mutex_, with paths waiting; answers how many from first.
+size_t Pipeline::TakeShare(size_t& first) {
+  first = taken_;
+  const size_t take = std::clamp<size_t>((produced_ - taken_) / jobs_, 1, kTake);
+  taken_ += take;
+  return take;
+}
+
+void Pipeline::Identify(size_t first, size_t count) {
+  for (size_t seq = first; seq < first + count; ++seq) {
+    Slot& slot = slots_[seq % window_];
+    const Printed printed = Answer(options_, slot.item);
+    slot.printed.line.assign(printed.line);
+    slot.printed.path.assign(printed.path);
+    slot.printed.unreadable = printed.unreadable;
+    slot.full.store(true, std::memory_order_release);
   }
 }
 

@@ -68,6 +68,9 @@ class Pipeline : public Lister {
   void Work();
   void Drain();
   bool ListingReady();
+  std::shared_ptr<Listing> TakeListing();
+  size_t TakeShare(size_t& first);
+  void Identify(size_t first, size_t count);
   size_t Listed(Listing& listing);
   void Wake(size_t workers);
   void DropLocked(Listing& listing);
