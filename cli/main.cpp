@@ -9,9 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/identify_path.h"
 #include "cli/options.h"
-#include "cli/output.h"
 #include "cli/paths.h"
 #include "cli/pipeline.h"
 #include "cli/printer.h"

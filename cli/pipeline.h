@@ -34,6 +34,9 @@ Printed Answer(const Options& options, const PathItem& item);
 // that answers keep pace with a list that is still being written. Workers
 // start as work comes, so that a short list starts few threads.
 //
+// While the window is full, and at the end, the producer lends a hand: it
+// takes work as a worker does.
+//
 // Whoever completes the oldest results prints them (a worker, or the
 // producer), one printer at a time. While the producer waits for more of a
 // list, every result printed is flushed at once: a reader who feeds the list
