@@ -77,16 +77,19 @@ void ListDirectory(Listing& l, bool follow) {
     const bool directory = EntryIsDirectory(path, n.type, follow);
     l.entries.push_back(DirEntry{std::move(path), n.type, directory});
   }
-  for (uint32_t index = 0; const DirEntry& e : l.entries) {
-    if (!e.directory) continue;
-    auto sub = std::make_shared<Listing>();
-    sub->dir = e.path;
-    sub->order = l.order;
-    sub->order.push_back(index++);
-    sub->above = l.above;
-    if (l.known) sub->above.push_back(l.id);
-    l.subdirs.push_back(std::move(sub));
-  }
+  for (uint32_t index = 0; index < l.entries.size(); ++index)
+    if (l.entries[index].directory) l.subdir_entries.push_back(index);
+  l.subdirs.resize(l.subdir_entries.size());
+}
+
+std::shared_ptr<Listing> MakeSubdir(const Listing& l, size_t k) {
+  auto sub = std::make_shared<Listing>();
+  sub->dir = l.entries[l.subdir_entries[k]].path;
+  sub->order = l.order;
+  sub->order.push_back(static_cast<uint32_t>(k));
+  sub->above = l.above;
+  if (l.known) sub->above.push_back(l.id);
+  return sub;
 }
 
 void InlineLister::Await(Listing& l) {

@@ -38,9 +38,12 @@ struct Listing {
   bool repeats = false;
   int error = 0;  // the errno of a directory that could not be read
   std::vector<DirEntry> entries;
-  // The listings of the entries that are directories, in entry order; the
-  // walk takes each as it comes to it.
+  // The entries that are directories, in entry order, and their listings,
+  // made when they are wanted (MakeSubdir): the walk takes each as it comes
+  // to it.
+  std::vector<uint32_t> subdir_entries;
   std::vector<std::shared_ptr<Listing>> subdirs;
+  size_t made = 0;  // how many of subdirs, from the first, the lister has made
 
   // The lister's bookkeeping: the state changes under its lock, and once it
   // reads Listed everything above is filled.
@@ -52,10 +55,13 @@ struct Listing {
 
 bool IsDirectory(const std::string& path, bool follow);
 
-// Lists one directory: its stat, its sorted entries (what could be read of
-// a directory that failed half-way), and a listing for each subdirectory.
-// With links followed, a link to a directory is a directory.
+// Lists one directory: its stat and its sorted entries (what could be read
+// of a directory that failed half-way), subdirectories told apart. With links
+// followed, a link to a directory is a directory.
 void ListDirectory(Listing& listing, bool follow);
+
+// Makes the listing, not yet listed, of the k-th subdirectory.
+std::shared_ptr<Listing> MakeSubdir(const Listing& listing, size_t k);
 
 // Hands the walk its listings.
 class Lister {
@@ -63,6 +69,9 @@ class Lister {
   virtual ~Lister() = default;
   // Answers once the listing is listed.
   virtual void Await(Listing& listing) = 0;
+  // The listing of the k-th subdirectory, which the walk comes to now; the
+  // walk takes them in order.
+  virtual std::shared_ptr<Listing> Subdir(Listing& listing, size_t k) = 0;
   // The walk is done with the listing and everything under it.
   virtual void Drop(Listing& listing) = 0;
 };
@@ -72,6 +81,7 @@ class InlineLister : public Lister {
  public:
   explicit InlineLister(bool follow) : follow_(follow) {}
   void Await(Listing& listing) override;
+  std::shared_ptr<Listing> Subdir(Listing& listing, size_t k) override { return MakeSubdir(listing, k); }
   void Drop(Listing&) override {}
 
  private:

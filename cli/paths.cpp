@@ -51,7 +51,7 @@ void Walk(const std::string& root, Lister& lister, const std::function<void(Path
     }
     DirEntry& entry = listing.entries[level.next++];
     if (entry.directory)
-      enter(std::move(listing.subdirs[level.subdir++]));  // invalidates level
+      enter(lister.Subdir(listing, level.subdir++));  // invalidates level
     else
       emit(PathItem{std::move(entry.path), false, entry.type});
   }

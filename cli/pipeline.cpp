@@ -108,7 +108,7 @@ void Pipeline::AwaitPrinted(std::unique_lock<std::mutex>& lock, size_t count) {
     if (ListingReady()) {
       const std::shared_ptr<Listing> listing = TakeListing();
       lock.unlock();
-      ListDirectory(*listing, options_.follow_links);
+      List(*listing);
       lock.lock();
       const size_t wake = std::min<size_t>(Listed(*listing), idle_);
       lock.unlock();
@@ -179,7 +179,7 @@ void Pipeline::Work() {
     Wake(wake);
     listing = std::move(next);
     if (listing != nullptr) {
-      ListDirectory(*listing, options_.follow_links);
+      List(*listing);
       continue;
     }
     Identify(first, take);
@@ -222,15 +222,45 @@ void Pipeline::Identify(size_t first, size_t count) {
 // unless the walk is done with it already. Under mutex_; answers how many
 // workers to wake.
 size_t Pipeline::Listed(Listing& listing) {
-  listing.state.store(Listing::Listed, std::memory_order_release);
-  if (awaiting_) listed_.notify_all();
+  size_t queued = 0;
   if (listing.dropped) {
     if (listing.ahead) --ahead_;
     listing.ahead = false;
-    return 0;
+  } else {
+    for (size_t k = 0; k < listing.made; ++k) unlisted_.push(listing.subdirs[k]);
+    queued = listing.made;
   }
-  for (const std::shared_ptr<Listing>& sub : listing.subdirs) unlisted_.push(sub);
-  return std::min<size_t>(listing.subdirs.size(), jobs_);
+  // Last: once the walk reads it, the listing is the walk's.
+  listing.state.store(Listing::Listed, std::memory_order_release);
+  if (awaiting_) listed_.notify_all();
+  return std::min<size_t>(queued, jobs_);
+}
+
+// Lists a directory and makes the listings of its first subdirectories: as
+// many as can be listed ahead of the walk, and no more, so that a directory
+// of many subdirectories costs little more than its entries.
+void Pipeline::List(Listing& listing) {
+  ListDirectory(listing, options_.follow_links);
+  listing.made = std::min(listing.subdirs.size(), ahead_limit_);
+  for (size_t k = 0; k < listing.made; ++k) listing.subdirs[k] = MakeSubdir(listing, k);
+}
+
+std::shared_ptr<Listing> Pipeline::Subdir(Listing& listing, size_t k) {
+  std::shared_ptr<Listing> sub = std::move(listing.subdirs[k]);
+  if (sub == nullptr) sub = MakeSubdir(listing, k);
+  // Half the horizon left: the next ones are made and queued, at one lock.
+  const size_t from = std::max(listing.made, k + 1);
+  const size_t to = std::min(listing.subdirs.size(), k + 1 + ahead_limit_);
+  if (k + ahead_limit_ / 2 >= listing.made && from < to) {
+    for (size_t i = from; i < to; ++i) listing.subdirs[i] = MakeSubdir(listing, i);
+    listing.made = to;
+    std::unique_lock lock(mutex_);
+    for (size_t i = from; i < to; ++i) unlisted_.push(listing.subdirs[i]);
+    const size_t wake = std::min<size_t>(to - from, idle_);
+    lock.unlock();
+    Wake(wake);
+  }
+  return sub;
 }
 
 void Pipeline::Await(Listing& listing) {
@@ -243,7 +273,7 @@ void Pipeline::Await(Listing& listing) {
     // No worker has taken it: the walk lists it itself.
     listing.state = Listing::Busy;
     lock.unlock();
-    ListDirectory(listing, options_.follow_links);
+    List(listing);
     lock.lock();
     const size_t listed = Listed(listing);
     const size_t wake = std::min<size_t>(listed, idle_);

@@ -56,6 +56,7 @@ class Pipeline : public Lister {
   void Finish();
 
   void Await(Listing& listing) override;
+  std::shared_ptr<Listing> Subdir(Listing& listing, size_t k) override;
   void Drop(Listing& listing) override;
 
  private:
@@ -74,6 +75,7 @@ class Pipeline : public Lister {
   std::shared_ptr<Listing> TakeListing();
   size_t TakeShare(size_t& first);
   void Identify(size_t first, size_t count);
+  void List(Listing& listing);
   size_t Listed(Listing& listing);
   void Wake(size_t workers);
   void DropLocked(Listing& listing);

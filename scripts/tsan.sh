@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests and the tool with ThreadSanitizer in build-tsan and runs
-# the tests that identify on several threads at once, then the tool's walk
-# and list on eight threads. Fails on any report, or where eight threads
-# answer otherwise than one.
+# the tests that identify on several threads at once, then the tool's walks
+# and list on two and eight threads. Fails on any report, or where they
+# answer otherwise than one thread.
 #   ./scripts/tsan.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,11 +23,16 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 find "$root/tests" -type f > "$out/list"
-for run in "-r -L $root/tests" "--files-from $out/list"; do
-  for n in 1 8; do
+# A tree wider than the listings held ahead at -j 2, whose listings are then
+# made as the walk goes.
+for d in $(seq 1 40); do mkdir -p "$out/tree" && cp -r "$root/tests/fixtures/names" "$out/tree/d$d"; done
+for run in "-r -L $root/tests" "--files-from $out/list" "-r $out/tree"; do
+  for n in 1 2 8; do
     # shellcheck disable=SC2086
     "$build/zovfi" -j "$n" $run >"$out/$n" || [ $? -eq 1 ]
   done
-  cmp -s "$out/1" "$out/8" || { echo "tsan: -j 8 answers otherwise than -j 1: $run" >&2; exit 1; }
+  for n in 2 8; do
+    cmp -s "$out/1" "$out/$n" || { echo "tsan: -j $n answers otherwise than -j 1: $run" >&2; exit 1; }
+  done
 done
-echo "tsan: the tool's walk and list at -j 8 agree with -j 1"
+echo "tsan: the tool's walks and list at -j 2 and 8 agree with -j 1"
