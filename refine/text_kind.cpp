@@ -12,7 +12,12 @@
 #include <span>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "formats/container_ids.h"
+#include "refine/byte_search.h"
 #include "refine/json_prefix.h"
 #include "refine/prefix.h"
 #include "refine/text_encoding.h"
@@ -25,37 +30,65 @@ using std::string_view;
 constexpr size_t kMinDelimitedLines = 4;  // lines a CSV/TSV verdict needs
 constexpr size_t kMaxLines = 200;         // lines the line-based tests look at
 
+// Whether line starts with start, the first byte compared inline: most lines
+// differ there, and the full compare is a library call.
+inline bool Opens(string_view line, string_view start) {
+  return !line.empty() && !start.empty() && line[0] == start[0] && line.starts_with(start);
+}
+
 struct Text {
   string_view all;
   bool whole;
-  // The lines of the prefix, split once; a last line cut by the prefix is
-  // left out.
-  std::array<string_view, kMaxLines> lines;
+  // The lines of the prefix, split once, as offsets and lengths (left
+  // uninitialised past line_count); a last line cut by the prefix is left
+  // out.
+  std::array<uint32_t, kMaxLines> starts;
+  std::array<uint32_t, kMaxLines> lengths;
   size_t line_count = 0;
   std::array<uint64_t, 4> initials{};  // bit c: some line starts with byte c
 
   Text(string_view bytes, bool is_whole) : all(bytes), whole(is_whole) {
-    size_t at = 0;
-    while (at < all.size() && line_count < kMaxLines) {
-      const size_t nl = all.find('\n', at);
-      if (nl == string_view::npos && !whole) break;
-      const size_t stop = nl == string_view::npos ? all.size() : nl;
-      string_view line = all.substr(at, stop - at);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      lines[line_count++] = line;
-      if (!line.empty()) {
-        const uint8_t c = static_cast<uint8_t>(line[0]);
-        initials[c >> 6] |= uint64_t{1} << (c & 63);
+    const char* p = all.data();
+    const size_t n = all.size();
+    size_t at = 0, i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a mask of the newlines among them.
+    const __m128i newline = _mm_set1_epi8('\n');
+    for (; i + 16 <= n && line_count < kMaxLines; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline)));
+      for (; mask != 0 && line_count < kMaxLines; mask &= mask - 1) {
+        const size_t stop = i + static_cast<size_t>(__builtin_ctz(mask));
+        Add(at, stop);
+        at = stop + 1;
       }
-      if (nl == string_view::npos) break;
-      at = nl + 1;
+    }
+#endif
+    for (; i < n && line_count < kMaxLines; ++i)
+      if (p[i] == '\n') {
+        Add(at, i);
+        at = i + 1;
+      }
+    if (whole && at < n && line_count < kMaxLines) Add(at, n);
+  }
+
+  void Add(size_t at, size_t stop) {
+    size_t length = stop - at;
+    if (length > 0 && all[stop - 1] == '\r') --length;
+    starts[line_count] = static_cast<uint32_t>(at);
+    lengths[line_count] = static_cast<uint32_t>(length);
+    ++line_count;
+    if (length > 0) {
+      const uint8_t c = static_cast<uint8_t>(all[at]);
+      initials[c >> 6] |= uint64_t{1} << (c & 63);
     }
   }
+  string_view Line(size_t i) const { return string_view(all.data() + starts[i], lengths[i]); }
 
   template <typename Fn>
   void EachLine(Fn fn) const {
     for (size_t i = 0; i < line_count; ++i)
-      if (!fn(lines[i])) return;
+      if (!fn(Line(i))) return;
   }
   // Whether some line starts with c: a test whose markers all open a line
   // with characters that no line opens with is settled without the lines.
@@ -73,7 +106,7 @@ struct Text {
   bool HasLineStartingAny(std::initializer_list<string_view> starts) const {
     bool found = false;
     EachLine([&](string_view line) {
-      for (string_view start : starts) found = found || line.starts_with(start);
+      for (string_view start : starts) found = found || Opens(line, start);
       return !found;
     });
     return found;
@@ -81,12 +114,12 @@ struct Text {
   bool HasLineStarting(string_view start) const {
     bool found = false;
     EachLine([&](string_view line) {
-      found = line.starts_with(start);
+      found = Opens(line, start);
       return !found;
     });
     return found;
   }
-  bool Contains(string_view s) const { return all.find(s) != string_view::npos; }
+  bool Contains(string_view s) const { return FIContainsBytes(all, s); }
 };
 
 string_view Word(string_view s, size_t* at) {
@@ -114,7 +147,7 @@ constexpr Interpreter kInterpreters[] = {
 
 FormatId Script(const Text& t) {
   const string_view line = t.FirstLine();
-  if (!line.starts_with("#!")) return 0;
+  if (!Opens(line, "#!")) return 0;
   size_t at = 2;
   string_view path = Word(line, &at);
   string_view name = path.substr(path.rfind('/') == string_view::npos ? 0 : path.rfind('/') + 1);
@@ -177,7 +210,7 @@ FormatId Pem(const Text& t) {
   if (!t.SomeLineStartsWith('-')) return 0;
   FormatId id = 0;
   t.EachLine([&](string_view line) {
-    if (!line.starts_with("-----BEGIN ")) return true;
+    if (!Opens(line, "-----BEGIN ")) return true;
     for (const Label& l : kLabels)
       if (line == l.line) id = l.id;
     return false;
@@ -242,11 +275,11 @@ FormatId Encoded(const Text& t) {
   bool begun = false;
   t.EachLine([&](string_view line) {
     if (!begun) {
-      if (line.starts_with("=ybegin ") && line.find(" name=") != string_view::npos) {
+      if (Opens(line, "=ybegin ") && line.find(" name=") != string_view::npos) {
         id = fiid::kYenc;
         return false;
       }
-      if (line.starts_with("begin ") && line.size() > 10 && line[6] >= '0' && line[6] <= '7') begun = true;
+      if (Opens(line, "begin ") && line.size() > 10 && line[6] >= '0' && line[6] <= '7') begun = true;
       return true;
     }
     // A full line: 45 bytes, 60 characters after the length character.
@@ -261,11 +294,11 @@ FormatId Diff(const Text& t) {
   if (!t.SomeLineStartsWith('+')) return 0;  // no "+++ " line
   bool minus = false, found = false;
   t.EachLine([&](string_view line) {
-    if (minus && line.starts_with("+++ ")) {
+    if (minus && Opens(line, "+++ ")) {
       found = true;
       return false;
     }
-    minus = line.starts_with("--- ");
+    minus = Opens(line, "--- ");
     return true;
   });
   if (found && (t.Contains("\n@@ -") || t.Contains("\n*** "))) return fiid::kDiff;
@@ -311,8 +344,8 @@ FormatId Troff(const Text& t) {
   bool title = false;
   t.EachLine([&](string_view line) {
     ++lines;
-    if (line.starts_with(".TH ") || line.starts_with(".Dd ") || line.starts_with(".Dt ")) title = true;
-    if (line.starts_with("'\\\"") || line.starts_with(".\\\"")) return true;
+    if (Opens(line, ".TH ") || Opens(line, ".Dd ") || Opens(line, ".Dt ")) title = true;
+    if (Opens(line, "'\\\"") || Opens(line, ".\\\"")) return true;
     if (line.size() >= 3 && line[0] == '.' && line[1] >= 'A' && line[1] <= 'z' &&
         (line.size() == 3 || line[3] == ' ' || line[2] == ' '))
       ++requests;
@@ -351,7 +384,7 @@ FormatId Makefile(const Text& t) {
   if (!t.SomeLineStartsWith('\t')) return 0;  // no recipe
   bool rule = false, recipe = false, strong = false;
   t.EachLine([&](string_view line) {
-    if (line.starts_with(".PHONY:")) strong = true;
+    if (Opens(line, ".PHONY:")) strong = true;
     if (rule && line.size() > 1 && line[0] == '\t' && line[1] != ' ' && line[1] != '\t') {
       recipe = true;
       if (line.find("$@") != string_view::npos || line.find("$<") != string_view::npos ||
@@ -397,8 +430,8 @@ FormatId Markdown(const Text& t) {
   if (!t.SomeLineStartsWith('#')) return 0;  // no heading
   bool heading = false, fence = false, link = false;
   t.EachLine([&](string_view line) {
-    if (line.starts_with("# ") || line.starts_with("## ") || line.starts_with("### ")) heading = true;
-    if (line.starts_with("```")) fence = true;
+    if (Opens(line, "# ") || Opens(line, "## ") || Opens(line, "### ")) heading = true;
+    if (Opens(line, "```")) fence = true;
     return !(heading && fence);
   });
   if (!heading) return 0;
@@ -425,7 +458,7 @@ FormatId Source(const Text& t) {
   bool include = false, cpp_header = false;
   if (t.SomeLineStartsWith('#')) {  // an #include line
     t.EachLine([&](string_view line) {
-      if (!line.starts_with("#include <") && !line.starts_with("#include \"")) return true;
+      if (!Opens(line, "#include <") && !Opens(line, "#include \"")) return true;
       include = true;
       // <vector>, <boost/any.hpp>: headers only C++ has.
       const size_t close = line.find_first_of(">\"", 10);
