@@ -5,6 +5,7 @@
 // only the positions where both agree.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -20,17 +21,28 @@ inline bool FIContainsBytes(std::string_view hay, std::string_view needle) {
   const size_t last_start = hay.size() - n;  // the last position a match can start at
   size_t at = 0;
 #if defined(__SSE2__)
+  // Positions where both bytes agree, sixteen at a time; four such masks are
+  // tested together, so that the branch is taken once per 64 positions.
   const __m128i first = _mm_set1_epi8(needle[0]);
   const __m128i final = _mm_set1_epi8(needle[n - 1]);
-  for (; at + 16 <= last_start + 1; at += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at + n - 1));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+  auto agree = [&](size_t from) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + from + n - 1));
+    return static_cast<uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final)))));
+  };
+  for (; at + 64 <= last_start + 1; at += 64) {
+    uint64_t mask = agree(at) | agree(at + 16) << 16 | agree(at + 32) << 32 | agree(at + 48) << 48;
     for (; mask != 0; mask &= mask - 1) {
-      const size_t start = at + static_cast<size_t>(__builtin_ctz(mask));
+      const size_t start = at + static_cast<size_t>(__builtin_ctzll(mask));
       if (std::memcmp(h + start, needle.data(), n) == 0) return true;
     }
   }
+  for (; at + 16 <= last_start + 1; at += 16)
+    for (uint64_t mask = agree(at); mask != 0; mask &= mask - 1) {
+      const size_t start = at + static_cast<size_t>(__builtin_ctzll(mask));
+      if (std::memcmp(h + start, needle.data(), n) == 0) return true;
+    }
 #endif
   for (; at <= last_start; ++at)
     if (h[at] == needle[0] && h[at + n - 1] == needle[n - 1] && std::memcmp(h + at, needle.data(), n) == 0) return true;

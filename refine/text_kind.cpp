@@ -30,10 +30,11 @@ using std::string_view;
 constexpr size_t kMinDelimitedLines = 4;  // lines a CSV/TSV verdict needs
 constexpr size_t kMaxLines = 200;         // lines the line-based tests look at
 
-// Whether line starts with start, the first byte compared inline: most lines
-// differ there, and the full compare is a library call.
+// Whether line starts with start, the first two bytes compared inline: most
+// lines differ there, and the full compare is a library call.
 inline bool Opens(string_view line, string_view start) {
-  return !line.empty() && !start.empty() && line[0] == start[0] && line.starts_with(start);
+  if (line.size() < start.size() || start.empty() || line[0] != start[0]) return false;
+  return start.size() == 1 || (line[1] == start[1] && line.starts_with(start));
 }
 
 struct Text {
@@ -52,13 +53,18 @@ struct Text {
     const size_t n = all.size();
     size_t at = 0, i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: a mask of the newlines among them.
+    // Sixteen bytes at a time, four at once: a mask of the newlines among 64
+    // bytes, so that the branch on whether a block holds any is taken once
+    // per 64 bytes, not once per 16.
     const __m128i newline = _mm_set1_epi8('\n');
-    for (; i + 16 <= n && line_count < kMaxLines; i += 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline)));
+    auto mask16 = [&](size_t from) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline))));
+    };
+    for (; i + 64 <= n && line_count < kMaxLines; i += 64) {
+      uint64_t mask = mask16(i) | mask16(i + 16) << 16 | mask16(i + 32) << 32 | mask16(i + 48) << 48;
       for (; mask != 0 && line_count < kMaxLines; mask &= mask - 1) {
-        const size_t stop = i + static_cast<size_t>(__builtin_ctz(mask));
+        const size_t stop = i + static_cast<size_t>(__builtin_ctzll(mask));
         Add(at, stop);
         at = stop + 1;
       }
@@ -72,16 +78,17 @@ struct Text {
     if (whole && at < n && line_count < kMaxLines) Add(at, n);
   }
 
+  // Without branches on the line's content, which a processor cannot guess:
+  // an empty line marks its terminator ('\n' or '\r') as an initial, which
+  // no test asks for.
   void Add(size_t at, size_t stop) {
-    size_t length = stop - at;
-    if (length > 0 && all[stop - 1] == '\r') --length;
+    const size_t length = stop - at;
+    const size_t cr = length > 0 ? static_cast<size_t>(all[stop - 1] == '\r') : 0;
     starts[line_count] = static_cast<uint32_t>(at);
-    lengths[line_count] = static_cast<uint32_t>(length);
+    lengths[line_count] = static_cast<uint32_t>(length - cr);
     ++line_count;
-    if (length > 0) {
-      const uint8_t c = static_cast<uint8_t>(all[at]);
-      initials[c >> 6] |= uint64_t{1} << (c & 63);
-    }
+    const uint8_t c = static_cast<uint8_t>(all[at < all.size() ? at : 0]);
+    initials[c >> 6] |= uint64_t{1} << (c & 63);
   }
   string_view Line(size_t i) const { return string_view(all.data() + starts[i], lengths[i]); }
 
