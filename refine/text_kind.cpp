@@ -46,9 +46,20 @@ struct Text {
   std::array<uint32_t, kMaxLines> starts;
   std::array<uint32_t, kMaxLines> lengths;
   size_t line_count = 0;
-  std::array<uint64_t, 4> initials{};  // bit c: some line starts with byte c
+  // The lines that open with each byte, in order: a list per byte, through
+  // the first line of each and the next line that opens alike. Tests that
+  // look for lines opening with a marker walk only the lines that open with
+  // its first byte.
+  static constexpr uint8_t kNoLine = 0xFF;
+  static constexpr uint8_t kScratch = kMaxLines;  // where a list's first link is written
+  static_assert(kMaxLines < kNoLine);
+  std::array<uint8_t, 256> first_of;
+  std::array<uint8_t, 256> last_of;
+  std::array<uint8_t, kMaxLines + 1> next_like;
 
   Text(string_view bytes, bool is_whole) : all(bytes), whole(is_whole) {
+    first_of.fill(kNoLine);
+    last_of.fill(kScratch);
     const char* p = all.data();
     const size_t n = all.size();
     size_t at = 0, i = 0;
@@ -88,7 +99,11 @@ struct Text {
     lengths[line_count] = static_cast<uint32_t>(length - cr);
     ++line_count;
     const uint8_t c = static_cast<uint8_t>(all[at < all.size() ? at : 0]);
-    initials[c >> 6] |= uint64_t{1} << (c & 63);
+    const uint8_t line = static_cast<uint8_t>(line_count - 1);
+    next_like[line] = kNoLine;
+    next_like[last_of[c]] = line;
+    last_of[c] = line;
+    first_of[c] = first_of[c] == kNoLine ? line : first_of[c];
   }
   string_view Line(size_t i) const { return string_view(all.data() + starts[i], lengths[i]); }
 
@@ -97,34 +112,35 @@ struct Text {
     for (size_t i = 0; i < line_count; ++i)
       if (!fn(Line(i))) return;
   }
+  // The lines that open with c, in order, until fn answers false.
+  template <typename Fn>
+  void EachLineOpeningWith(char c, Fn fn) const {
+    for (uint8_t i = first_of[static_cast<uint8_t>(c)]; i != kNoLine; i = next_like[i])
+      if (!fn(Line(i))) return;
+  }
   // Whether some line starts with c: a test whose markers all open a line
   // with characters that no line opens with is settled without the lines.
-  bool SomeLineStartsWith(char c) const {
-    const uint8_t u = static_cast<uint8_t>(c);
-    return (initials[u >> 6] >> (u & 63)) & 1;
-  }
+  bool SomeLineStartsWith(char c) const { return first_of[static_cast<uint8_t>(c)] != kNoLine; }
   string_view FirstLine() const {
     const size_t nl = all.find('\n');
     string_view line = all.substr(0, nl == string_view::npos ? all.size() : nl);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
   }
-  // Whether some line starts with one of starts: one walk over the lines.
-  bool HasLineStartingAny(std::initializer_list<string_view> starts) const {
+  // Whether some line starts with start (one of starts).
+  bool HasLineStarting(string_view start) const {
+    if (start.empty()) return line_count > 0;
     bool found = false;
-    EachLine([&](string_view line) {
-      for (string_view start : starts) found = found || Opens(line, start);
+    EachLineOpeningWith(start[0], [&](string_view line) {
+      found = line.starts_with(start);
       return !found;
     });
     return found;
   }
-  bool HasLineStarting(string_view start) const {
-    bool found = false;
-    EachLine([&](string_view line) {
-      found = Opens(line, start);
-      return !found;
-    });
-    return found;
+  bool HasLineStartingAny(std::initializer_list<string_view> starts) const {
+    for (string_view start : starts)
+      if (HasLineStarting(start)) return true;
+    return false;
   }
   bool Contains(string_view s) const { return FIContainsBytes(all, s); }
 };
@@ -216,7 +232,7 @@ FormatId Pem(const Text& t) {
   };
   if (!t.SomeLineStartsWith('-')) return 0;
   FormatId id = 0;
-  t.EachLine([&](string_view line) {
+  t.EachLineOpeningWith('-', [&](string_view line) {
     if (!Opens(line, "-----BEGIN ")) return true;
     for (const Label& l : kLabels)
       if (line == l.line) id = l.id;
@@ -298,16 +314,10 @@ FormatId Encoded(const Text& t) {
 }
 
 FormatId Diff(const Text& t) {
-  if (!t.SomeLineStartsWith('+')) return 0;  // no "+++ " line
-  bool minus = false, found = false;
-  t.EachLine([&](string_view line) {
-    if (minus && Opens(line, "+++ ")) {
-      found = true;
-      return false;
-    }
-    minus = Opens(line, "--- ");
-    return true;
-  });
+  // A "+++ " line right after a "--- " line.
+  bool found = false;
+  for (uint8_t i = t.first_of['+']; i != Text::kNoLine && !found; i = t.next_like[i])
+    found = i > 0 && Opens(t.Line(i), "+++ ") && Opens(t.Line(i - 1), "--- ");
   if (found && (t.Contains("\n@@ -") || t.Contains("\n*** "))) return fiid::kDiff;
   return 0;
 }
@@ -346,13 +356,13 @@ FormatId TeX(const Text& t) {
 }
 
 FormatId Troff(const Text& t) {
-  if (!t.SomeLineStartsWith('.')) return 0;  // requests and titles open with a dot
-  size_t requests = 0, lines = 0;
+  // Requests, titles and the comments that are not requests open with a dot.
+  size_t requests = 0;
+  const size_t lines = t.line_count;
   bool title = false;
-  t.EachLine([&](string_view line) {
-    ++lines;
+  t.EachLineOpeningWith('.', [&](string_view line) {
     if (Opens(line, ".TH ") || Opens(line, ".Dd ") || Opens(line, ".Dt ")) title = true;
-    if (Opens(line, "'\\\"") || Opens(line, ".\\\"")) return true;
+    if (Opens(line, ".\\\"")) return true;
     if (line.size() >= 3 && line[0] == '.' && line[1] >= 'A' && line[1] <= 'z' &&
         (line.size() == 3 || line[3] == ' ' || line[2] == ' '))
       ++requests;
@@ -434,14 +444,9 @@ FormatId Delimited(const Text& t) {
 }
 
 FormatId Markdown(const Text& t) {
-  if (!t.SomeLineStartsWith('#')) return 0;  // no heading
-  bool heading = false, fence = false, link = false;
-  t.EachLine([&](string_view line) {
-    if (Opens(line, "# ") || Opens(line, "## ") || Opens(line, "### ")) heading = true;
-    if (Opens(line, "```")) fence = true;
-    return !(heading && fence);
-  });
-  if (!heading) return 0;
+  if (!t.HasLineStartingAny({"# ", "## ", "### "})) return 0;  // no heading
+  const bool fence = t.HasLineStarting("```");
+  bool link = false;
   // Links are looked for line by line only where the prefix holds one.
   if (!fence && t.Contains("]("))
     t.EachLine([&](string_view line) {
@@ -464,7 +469,7 @@ bool HasScopedName(string_view text) {
 FormatId Source(const Text& t) {
   bool include = false, cpp_header = false;
   if (t.SomeLineStartsWith('#')) {  // an #include line
-    t.EachLine([&](string_view line) {
+    t.EachLineOpeningWith('#', [&](string_view line) {
       if (!Opens(line, "#include <") && !Opens(line, "#include \"")) return true;
       include = true;
       // <vector>, <boost/any.hpp>: headers only C++ has.
