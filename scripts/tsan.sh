@@ -10,13 +10,19 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-tsan"
 jobs="$(nproc)"
 cmake -S "$root" -B "$build" -DZOVFI_WERROR=ON -DZOVFI_TSAN=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" -j "$jobs" --target zovfi_tests zovfi_cli >/dev/null
+cmake --build "$build" -j "$jobs" --target zovfi_tests zovfi_lazy_tests zovfi_containers zovfi_cli >/dev/null
 # glib's slice allocator hands memory between threads in code the sanitizer
 # does not see; plain malloc it does.
 export G_SLICE=always-malloc
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp"
+# The longest history, so that the stack of an earlier access, which a
+# suppression may name, is kept.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 history_size=7 suppressions=$root/tests/tsan.supp"
 "$build/tests/zovfi_tests" --gtest_filter='Threads*:Reentrancy*:RefineFixtures.Threads*:XmlVocabulary.Readers*' \
   --gtest_brief=1
+# The library as the tool links it: threads that need the containers module at
+# once load it once.
+export ZOVFI_MODULE_DIR="$build/zovfi-modules"
+"$build/tests/zovfi_lazy_tests" --gtest_filter='LazyLoading.*:RefineFixtures.Threads*' --gtest_brief=1
 
 # The tool: a walk with links followed, and a list, over the test fixtures.
 # Status 1 is a path that could not be read; a report ends the run otherwise.
