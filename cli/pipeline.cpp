@@ -15,6 +15,9 @@ constexpr size_t kBatch = 128;
 constexpr size_t kTake = 32;
 constexpr size_t kWindowPerJob = 256;
 constexpr size_t kListedAheadPerJob = 16;
+// The most the walk takes while it waits for a listing a worker is making:
+// it is soon done.
+constexpr size_t kHelpTake = 4;
 // Tries at the lock before sleeping on it: it is held for a few moves at a
 // time, and a sleep and a wake-up cost more than the wait.
 constexpr int kLockTries = 200;
@@ -116,7 +119,7 @@ void Pipeline::AwaitPrinted(std::unique_lock<std::mutex>& lock, size_t count) {
       lock.lock();
     } else if (taken_ < produced_) {
       size_t first = 0;
-      const size_t take = TakeShare(first);
+      const size_t take = TakeShare(first, kTake);
       lock.unlock();
       Identify(first, take);
       Drain();
@@ -172,7 +175,7 @@ void Pipeline::Work() {
     } else if (taken_ == produced_) {
       return;
     } else {
-      take = TakeShare(first);
+      take = TakeShare(first, kTake);
     }
     const size_t wake = std::min<size_t>(listed, idle_);
     lock.unlock();
@@ -198,11 +201,11 @@ std::shared_ptr<Listing> Pipeline::TakeListing() {
   return next;
 }
 
-// A share of the paths waiting, so that the others find work too. Under
-// mutex_, with paths waiting; answers how many from first.
-size_t Pipeline::TakeShare(size_t& first) {
+// A share of the paths waiting, at most `most`, so that the others find work
+// too. Under mutex_, with paths waiting; answers how many from first.
+size_t Pipeline::TakeShare(size_t& first, size_t most) {
   first = taken_;
-  const size_t take = std::clamp<size_t>((produced_ - taken_) / jobs_, 1, kTake);
+  const size_t take = std::clamp<size_t>((produced_ - taken_) / jobs_, 1, most);
   taken_ += take;
   return take;
 }
@@ -282,9 +285,21 @@ void Pipeline::Await(Listing& listing) {
     StartWorkers(listed);
     return;
   }
-  awaiting_ = true;
-  listed_.wait(lock, [&] { return listing.state == Listing::Listed; });
-  awaiting_ = false;
+  // A worker is listing it: meanwhile the walk identifies a path or two.
+  while (listing.state != Listing::Listed) {
+    if (taken_ < produced_) {
+      size_t first = 0;
+      const size_t take = TakeShare(first, kHelpTake);
+      lock.unlock();
+      Identify(first, take);
+      Drain();
+      lock.lock();
+      continue;
+    }
+    awaiting_ = true;
+    listed_.wait(lock, [&] { return listing.state == Listing::Listed; });
+    awaiting_ = false;
+  }
 }
 
 void Pipeline::DropLocked(Listing& listing) {

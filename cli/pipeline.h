@@ -73,7 +73,7 @@ class Pipeline : public Lister {
   void Drain();
   bool ListingReady();
   std::shared_ptr<Listing> TakeListing();
-  size_t TakeShare(size_t& first);
+  size_t TakeShare(size_t& first, size_t most);
   void Identify(size_t first, size_t count);
   void List(Listing& listing);
   size_t Listed(Listing& listing);
