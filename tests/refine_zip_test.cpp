@@ -173,6 +173,57 @@ Member Stored(const std::string& name, const std::string& text) {
   return {name, data, 0, Crc(data), static_cast<uint32_t>(data.size())};
 }
 
+// The deciding member's local header against its central entry: a header
+// that disagrees leaves the plain answer; one that defers its CRC and sizes
+// to a data descriptor, as streaming writers do, agrees.
+TEST(RefineZip, ADecidingMembersLocalHeaderMustAgreeWithItsCentralEntry) {
+  const Member mimetype = Stored("mimetype", kOdt);
+  const size_t central = 30 + mimetype.name.size() + mimetype.data.size();
+  const struct {
+    const char* what;
+    std::vector<std::pair<size_t, uint8_t>> edits;  // offset, byte
+    FormatId id;
+  } cases[] = {
+      {"as written", {}, fiid::kOdfText},
+      {"no local header magic", {{0, 'Q'}}, 0},
+      {"encrypted locally", {{6, 1}}, 0},
+      {"another method", {{8, 8}}, 0},
+      {"another CRC", {{14, static_cast<uint8_t>(mimetype.crc ^ 1)}}, 0},
+      {"another compressed size", {{18, 3}}, 0},
+      {"another name", {{30, 'M'}}, 0},
+      {"a longer name", {{26, 9}}, 0},
+      {"an extra field running past the data", {{28, 0xFF}, {29, 0xFF}}, 0},
+      {"CRC and sizes deferred to a data descriptor",
+       {{6, 8}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {22, 0}, {central + 8, 8}},
+       fiid::kOdfText},
+      {"zeros without a data descriptor", {{14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {22, 0}}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = Zip({mimetype});
+    for (const auto& [at, value] : c.edits) bytes[at] = value;
+    EXPECT_EQ(RefineBytes(bytes).refined.id, c.id) << c.what;
+  }
+}
+
+// Only deciding members are checked and read: a large archive costs its
+// central directory and the deciding members' headers and data, and a
+// doubled member that decides nothing leaves the kind named.
+TEST(RefineZip, OnlyTheDecidingMembersLocalHeadersAreRead) {
+  std::vector<Member> members = {Stored("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n")};
+  for (int i = 0; i < 2000; ++i) members.push_back(Stored("org/example/C" + std::to_string(i) + ".class", "\xCA\xFE\xBA\xBE"));
+  members.push_back(members.back());
+  const std::vector<uint8_t> bytes = Zip(members);
+  const Refined r = RefineBytes(bytes);
+  EXPECT_EQ(r.refined.id, fiid::kJar);
+  EXPECT_EQ(r.work.members_opened, 1u);
+  // 2002 local headers with their names and data take 140 KB; the central
+  // directory and its end 150 KB, read by libzip from the archive's last
+  // 64 KiB and then as a whole.
+  const size_t locals = 2002 * (30 + 24 + 4);
+  const size_t directory = bytes.size() - (locals + 30 + 20 + 23);
+  EXPECT_LE(r.work.bytes_read, directory + (64u << 10) + 4096) << "of " << bytes.size();
+}
+
 std::string ContentTypes(const std::string& main) {
   return "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
