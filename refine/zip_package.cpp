@@ -108,7 +108,7 @@ zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t 
 }
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return static_cast<uint32_t>(Get16(p) | Get16(p + 2) << 16); }
+uint32_t Get32(const uint8_t* p) { return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16; }
 
 // A local header: its fixed part, the fields compared with the central entry.
 constexpr uint32_t kLocalHeaderMagic = 0x04034b50;
@@ -116,6 +116,35 @@ constexpr size_t kLocalHeaderBytes = 30;
 constexpr size_t kLocalFlagsAt = 6, kLocalMethodAt = 8, kLocalCrcAt = 14, kLocalCompSizeAt = 18,
                  kLocalSizeAt = 22, kLocalNameLengthAt = 26, kLocalExtraLengthAt = 28;
 constexpr uint16_t kFlagEncrypted = 1 << 0;
+constexpr uint32_t kZip64Marker = 0xFFFFFFFF;  // a size stated in the ZIP64 extra field
+constexpr uint16_t kZip64ExtraId = 0x0001;
+
+uint64_t Get64(const uint8_t* p) { return Get32(p) | static_cast<uint64_t>(Get32(p + 4)) << 32; }
+
+// The sizes a ZIP64 extra field states for those of *size and *comp_size
+// that are kZip64Marker (uncompressed first, then compressed); false when
+// the extra fields hold no such field or it is too short.
+bool Zip64Sizes(std::string_view extra, uint64_t* size, uint64_t* comp_size) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(extra.data());
+  for (size_t at = 0; at + 4 <= extra.size();) {
+    const uint16_t id = Get16(p + at);
+    const size_t length = Get16(p + at + 2);
+    at += 4;
+    if (length > extra.size() - at) return false;
+    if (id == kZip64ExtraId) {
+      size_t field = at;
+      for (uint64_t* value : {size, comp_size}) {
+        if (*value != kZip64Marker) continue;
+        if (field + 8 > at + length) return false;
+        *value = Get64(p + field);
+        field += 8;
+      }
+      return true;
+    }
+    at += length;
+  }
+  return false;
+}
 constexpr uint16_t kFlagDataDescriptor = 1 << 3;
 
 struct Archive {
@@ -146,21 +175,27 @@ struct Archive {
 
   // The local header at `at` agrees with the member's central entry: the
   // same name, method and encryption, the same CRC and sizes (or zeros with
-  // a data descriptor, as streaming writers leave them), and its data
-  // within the archive.
+  // a data descriptor, as streaming writers leave them; or, where a size is
+  // stated as 0xFFFFFFFF, the ZIP64 extra field's), and its data within the
+  // archive.
   bool LocalHeaderAgrees(uint64_t at, const char* name, const zip_stat_t& st) {
     uint8_t h[kLocalHeaderBytes];
     if (!ReadAt(source, at, h, sizeof h) || Get32(h) != kLocalHeaderMagic) return false;
     const uint16_t flags = Get16(h + kLocalFlagsAt);
     if ((flags & kFlagEncrypted) != 0 || Get16(h + kLocalMethodAt) != st.comp_method) return false;
-    const uint32_t crc = Get32(h + kLocalCrcAt), comp_size = Get32(h + kLocalCompSizeAt), size = Get32(h + kLocalSizeAt);
-    const bool deferred = (flags & kFlagDataDescriptor) != 0 && crc == 0 && comp_size == 0 && size == 0;
-    if (!deferred && (crc != st.crc || comp_size != st.comp_size || size != st.size)) return false;
-    const size_t name_length = Get16(h + kLocalNameLengthAt);
+    const size_t name_length = Get16(h + kLocalNameLengthAt), extra_length = Get16(h + kLocalExtraLengthAt);
     if (name_length != std::strlen(name)) return false;
-    std::string local(name_length, '\0');
-    if (!ReadAt(source, at + sizeof h, local.data(), local.size()) || local != name) return false;
-    const uint64_t data = at + sizeof h + name_length + Get16(h + kLocalExtraLengthAt);
+    std::string local(name_length + extra_length, '\0');
+    if (!ReadAt(source, at + sizeof h, local.data(), local.size()) || local.compare(0, name_length, name) != 0)
+      return false;
+    const uint32_t crc = Get32(h + kLocalCrcAt);
+    uint64_t comp_size = Get32(h + kLocalCompSizeAt), size = Get32(h + kLocalSizeAt);
+    const bool deferred = (flags & kFlagDataDescriptor) != 0 && crc == 0 && comp_size == 0 && size == 0;
+    if (!deferred && (comp_size == kZip64Marker || size == kZip64Marker) &&
+        !Zip64Sizes(std::string_view(local).substr(name_length), &size, &comp_size))
+      return false;
+    if (!deferred && (crc != st.crc || comp_size != st.comp_size || size != st.size)) return false;
+    const uint64_t data = at + sizeof h + name_length + extra_length;
     return data <= source->size && st.comp_size <= source->size - data;
   }
 

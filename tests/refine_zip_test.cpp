@@ -32,6 +32,7 @@ struct Member {
   std::vector<uint8_t> data;  // as stored
   uint16_t method;            // 0 stored, 8 deflated
   uint32_t crc, size;         // of the data inflated, as the headers state them
+  std::vector<uint8_t> local_extra = {};  // the local header's extra fields
 };
 
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& in) {
@@ -69,13 +70,14 @@ std::vector<uint8_t> Zip(const std::vector<Member>& members) {
       Put32(*b, static_cast<uint32_t>(m.data.size()));
       Put32(*b, m.size);
       Put16(*b, static_cast<uint32_t>(m.name.size()));
-      Put16(*b, 0);
+      Put16(*b, local ? static_cast<uint32_t>(m.local_extra.size()) : 0);
       if (!local) {
         for (int i = 0; i < 3; ++i) Put16(*b, 0);  // comment length, disk, internal attributes
         Put32(*b, 0);
         Put32(*b, offset);
       }
       b->insert(b->end(), m.name.begin(), m.name.end());
+      if (local) b->insert(b->end(), m.local_extra.begin(), m.local_extra.end());
       if (local) b->insert(b->end(), m.data.begin(), m.data.end());
     }
   }
@@ -202,6 +204,20 @@ TEST(RefineZip, ADecidingMembersLocalHeaderMustAgreeWithItsCentralEntry) {
     std::vector<uint8_t> bytes = Zip({mimetype});
     for (const auto& [at, value] : c.edits) bytes[at] = value;
     EXPECT_EQ(RefineBytes(bytes).refined.id, c.id) << c.what;
+  }
+  // Sizes stated as 0xFFFFFFFF locally: the ZIP64 extra field's count, and
+  // must agree too.
+  const uint32_t size = mimetype.size;
+  for (const auto& [stated, id] : {std::pair{size, fiid::kOdfText}, std::pair{size + 1, FormatId{0}}}) {
+    Member zip64 = mimetype;
+    zip64.local_extra = {1, 0, 16, 0};  // ZIP64: uncompressed, then compressed size
+    Put32(zip64.local_extra, stated);
+    Put32(zip64.local_extra, 0);
+    Put32(zip64.local_extra, size);
+    Put32(zip64.local_extra, 0);
+    std::vector<uint8_t> bytes = Zip({zip64});
+    std::fill(bytes.begin() + 18, bytes.begin() + 26, 0xFF);
+    EXPECT_EQ(RefineBytes(bytes).refined.id, id) << "ZIP64 size " << stated;
   }
 }
 
