@@ -174,10 +174,10 @@ struct Archive {
   }
 
   // The local header at `at` agrees with the member's central entry: the
-  // same name, method and encryption, the same CRC and sizes (or zeros with
-  // a data descriptor, as streaming writers leave them; or, where a size is
-  // stated as 0xFFFFFFFF, the ZIP64 extra field's), and its data within the
-  // archive.
+  // same name, method and encryption, the same CRC and sizes (where a size
+  // is stated as 0xFFFFFFFF, the ZIP64 extra field's; with a data
+  // descriptor, any of the three may be left zero, as streaming writers
+  // leave them), and its data within the archive.
   bool LocalHeaderAgrees(uint64_t at, const char* name, const zip_stat_t& st) {
     uint8_t h[kLocalHeaderBytes];
     if (!ReadAt(source, at, h, sizeof h) || Get32(h) != kLocalHeaderMagic) return false;
@@ -190,11 +190,14 @@ struct Archive {
       return false;
     const uint32_t crc = Get32(h + kLocalCrcAt);
     uint64_t comp_size = Get32(h + kLocalCompSizeAt), size = Get32(h + kLocalSizeAt);
-    const bool deferred = (flags & kFlagDataDescriptor) != 0 && crc == 0 && comp_size == 0 && size == 0;
-    if (!deferred && (comp_size == kZip64Marker || size == kZip64Marker) &&
+    if ((comp_size == kZip64Marker || size == kZip64Marker) &&
         !Zip64Sizes(std::string_view(local).substr(name_length), &size, &comp_size))
       return false;
-    if (!deferred && (crc != st.crc || comp_size != st.comp_size || size != st.size)) return false;
+    const bool descriptor = (flags & kFlagDataDescriptor) != 0;
+    const auto agrees = [descriptor](uint64_t stated, uint64_t central) {
+      return stated == central || (descriptor && stated == 0);
+    };
+    if (!agrees(crc, st.crc) || !agrees(comp_size, st.comp_size) || !agrees(size, st.size)) return false;
     const uint64_t data = at + sizeof h + name_length + extra_length;
     return data <= source->size && st.comp_size <= source->size - data;
   }

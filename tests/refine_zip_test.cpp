@@ -198,6 +198,9 @@ TEST(RefineZip, ADecidingMembersLocalHeaderMustAgreeWithItsCentralEntry) {
       {"CRC and sizes deferred to a data descriptor",
        {{6, 8}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {22, 0}, {central + 8, 8}},
        fiid::kOdfText},
+      {"the CRC alone deferred to a data descriptor, as zip writes to a pipe",
+       {{6, 8}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {central + 8, 8}}, fiid::kOdfText},
+      {"another CRC with a data descriptor", {{6, 8}, {14, static_cast<uint8_t>(mimetype.crc ^ 1)}, {central + 8, 8}}, 0},
       {"zeros without a data descriptor", {{14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {22, 0}}, 0},
   };
   for (const auto& c : cases) {
