@@ -158,9 +158,10 @@ struct Feed {
     if (at < head.size()) {
       got = std::min(want, head.size() - at);
       std::memcpy(buffer, head.data() + at, got);
-    } else if (handle != nullptr) {
-      got = FIRead(handle, buffer, want);
     }
+    // Blocks fall where they would over the bytes alone: where the reader
+    // stops can depend on them.
+    if (got < want && handle != nullptr) got += FIRead(handle, buffer + got, want - got);
     at += got;
     return static_cast<int>(got);
   }

@@ -138,6 +138,21 @@ TEST(XmlVocabulary, EncodingsOneAfterAnother) {
   };
   for (int round = 0; round < 40; ++round)
     for (const auto& c : cases) ASSERT_EQ(FIXmlVocabularyOf(View(c.xml)), c.id) << c.what << ", round " << round;
+  // Read from a handle, each answers the same; so does a document whose
+  // root is followed by bytes that are not UTF-8 a block or so later, where
+  // the answer depends on what the reader was handed before them.
+  std::string cut = "<?xml version=\"1.0\"?>\n<project name=\"f\" defauProjectlt=\"all\" basedir=\".\">ll\"/></pro";
+  cut += std::string(42, '\xFF') + "ject>\n";  // 131 bytes, as a fuzzer found them
+  std::vector<std::string> documents = {cut};
+  for (const auto& c : cases) documents.push_back(c.xml);
+  for (const std::string& xml : documents) {
+    IOMemorySpec spec{reinterpret_cast<const uint8_t*>(xml.data()), static_cast<uint32_t>(xml.size()), "x.xml"};
+    IOHandle* handle = nullptr;
+    ASSERT_EQ(IOOpen(&handle, IOSPEC_MEMORY, &spec, 1), 0);
+    EXPECT_EQ(FIRefineXmlVocabulary({handle, fiid::kXml, FIFLAG_EXTENDED, false, nullptr}).id, FIXmlVocabularyOf(View(xml)))
+        << xml;
+    handle->close(handle);
+  }
 }
 
 // Counts the bytes a handle's reads deliver.
