@@ -9,11 +9,14 @@
 // What it costs is kept to the root: the reader parses whatever it is
 // given, so it is given kFeedBlockBytes at a time, straight from the bytes
 // or the handle, and stops a block or so past the root's start tag. Each
-// thread keeps one reader and resets it per document. A document declared in
-// an encoding whose bytes below 0x80 are always ASCII (ISO-8859-n, Windows
-// code pages, EUC, Shift_JIS, GBK, Big5, ...) is read as ISO-8859-1, which
-// libxml2 decodes itself: the markup up to the root reads the same, and
-// opening an iconv converter for each such document cost ten times the rest.
+// thread keeps its own reader and resets it per document. A document
+// declared in an encoding whose bytes below 0x80 are always ASCII
+// (ISO-8859-n, Windows code pages, EUC, Shift_JIS, GBK, Big5, ...) is read as
+// ISO-8859-1, which libxml2 decodes itself: the markup up to the root reads
+// the same, and opening an iconv converter for each such document cost ten
+// times the rest. The declared name is picked out of the XML declaration
+// here, by hand, because libxml2 tells it only once it has opened that
+// converter.
 #include "refine/xml_vocabulary.h"
 
 #include <libxml/encoding.h>

@@ -7,9 +7,10 @@
 // deciding member, or one that inflates past its stated size leaves the
 // plain ZIP answer. Kinds told by member names alone read no member.
 // The archive is opened without ZIP_CHECKCONS: that reads every member's
-// local header, and libzip converts each header's DOS time with mktime(),
-// which re-reads the time zone file per call where TZ is unset. Checking
-// the deciding members alone costs two reads each.
+// local header and converts its DOS time with mktime() (as libzip does for
+// every central entry anyway), which looks at the time zone file on each
+// call where TZ is unset. Checking the deciding members alone costs two
+// reads each and a pass over the names.
 // Where a large member's start decides (an iWork package's Document.iwa or
 // index.xml), only its first bytes are inflated.
 #include "refine/zip_package.h"
@@ -36,7 +37,8 @@ struct Source {
   FIZipWork* work;
   zip_error_t error;
   // Set while libzip opens a member: where its first seek went, which is the
-  // member's local header.
+  // member's local header (were it anything else, the header check fails and
+  // the answer stays the plain one).
   bool watching = false;
   int64_t watched = -1;
 };
@@ -116,6 +118,7 @@ constexpr size_t kLocalHeaderBytes = 30;
 constexpr size_t kLocalFlagsAt = 6, kLocalMethodAt = 8, kLocalCrcAt = 14, kLocalCompSizeAt = 18,
                  kLocalSizeAt = 22, kLocalNameLengthAt = 26, kLocalExtraLengthAt = 28;
 constexpr uint16_t kFlagEncrypted = 1 << 0;
+constexpr uint16_t kFlagDataDescriptor = 1 << 3;
 constexpr uint32_t kZip64Marker = 0xFFFFFFFF;  // a size stated in the ZIP64 extra field
 constexpr uint16_t kZip64ExtraId = 0x0001;
 
@@ -145,7 +148,6 @@ bool Zip64Sizes(std::string_view extra, uint64_t* size, uint64_t* comp_size) {
   }
   return false;
 }
-constexpr uint16_t kFlagDataDescriptor = 1 << 3;
 
 struct Archive {
   zip_t* zip = nullptr;
