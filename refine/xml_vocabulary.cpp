@@ -186,8 +186,10 @@ bool StartsWithNoCase(std::string_view s, std::string_view head) {
 constexpr std::string_view kAsciiTransparentEncodings[] = {
     "iso-8859-", "iso8859-", "iso_8859-", "latin",                     // ISO 8859
     "windows-125", "cp125", "windows-874", "tis-620",                  // Windows, Thai
-    "ibm437", "ibm85", "ibm86", "cp437", "cp85", "cp86",               // DOS
-    "koi8", "mac", "x-mac-",                                           // Cyrillic, Macintosh
+    "ibm437", "cp437", "ibm850", "cp850", "ibm852", "cp852",           // DOS
+    "ibm855", "cp855", "ibm857", "cp857", "ibm866", "cp866",           // DOS
+    "koi8", "macintosh", "macroman", "mac-roman", "maccyrillic",       // Cyrillic, Macintosh
+    "x-mac-roman", "x-mac-cyrillic",                                   // Macintosh
     "euc-", "eucjp", "euckr", "cp949", "uhc",                          // EUC, Korean
     "shift_jis", "shift-jis", "sjis", "windows-31j", "cp932", "ms932",  // Japanese
     "gb2312", "gbk", "gb18030", "cp936", "big5", "cp950",              // Chinese
