@@ -132,6 +132,9 @@ extern "C" int zovfi_identify_path(const char* path, unsigned flags, zovfi_resul
   if (stat(path, &info) != 0) return Fail(errno, out);
   if (const int refused = RefusalFor(info.st_mode, flags)) return Fail(refused, out);
   if (!S_ISREG(info.st_mode)) return IdentifySpecialPath(path, flags, out);
+  // An empty file is answered from its size alone, without an open: its
+  // answer is that of no bytes under its name.
+  if (info.st_size == 0) return IdentifyBlock(nullptr, 0, path, flags, out);
   // Looked at once: the handle only checks what it opened.
   IOHandle* handle = UTOpenLookedPath(path, &info);
   if (handle == nullptr) {

@@ -136,7 +136,27 @@ int OpenError(const char* path) {
   return EIO;
 }
 
+// An empty file is answered from its size alone, without an open (as file(1)
+// does): its answer is that of no bytes under its name.
+void IdentifyEmpty(const Options& o, PathResult& r) {
+  static constexpr unsigned char kNothing[1] = {0};
+  IOMemorySpec spec{kNothing, 0, r.path.c_str()};
+  IOHandle* handle = nullptr;
+  if (IOOpen(&handle, IOSPEC_MEMORY, &spec, 1) != 0) {
+    Fail(r, ENOMEM);
+    return;
+  }
+  r.size = 0;
+  Run(handle, o, r);
+  handle->close(handle);
+  NameEmpty(o, kEmptyFileMime, r);
+}
+
 void IdentifyRegular(const Options& o, const struct stat& st, PathResult& r) {
+  if (st.st_size == 0) {
+    IdentifyEmpty(o, r);
+    return;
+  }
   // The path was looked at: the handle checks only the descriptor it opens.
   IOHandle* handle = UTOpenLookedPath(r.path.c_str(), &st);
   if (handle == nullptr) {

@@ -22,6 +22,7 @@
 #include "cli/printer.h"
 #include "cli/records.h"
 #include "zovfi.h"
+#include "zovut.h"
 #include "zovut_formats.h"
 
 namespace {
@@ -275,6 +276,8 @@ int main(int argc, char** argv) {
   // The tool shows no local times. A fixed zone spares the C library a look
   // at /etc/localtime for every ZIP member's time that libzip converts.
   setenv("TZ", "UTC", 0);
+  // Said once, by whichever thread first needs the containers module.
+  UTSetModuleWarning([](const char* message) { std::fprintf(stderr, "zovfi: warning: %s\n", message); });
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {

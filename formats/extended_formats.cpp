@@ -221,6 +221,7 @@ constexpr UTFormatInfo kFormats[] = {
     {FIID_WINDOWS_SHORTCUT, "Windows shortcut", "application/x-ms-shortcut", "lnk", "lnk", nullptr},
     {FIID_MINIDUMP, "Windows minidump", "application/x-dmp", "dmp/mdmp", "minidump", nullptr},
     {FIID_BPLIST, "Apple binary property list", kOctet, "plist", "bplist", nullptr},
+    {FIID_LINUX_KERNEL_RISCV, "Linux kernel image, RISC-V", kOctet, "", "linux-riscv-image", nullptr},
 };
 // clang-format on
 

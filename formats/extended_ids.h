@@ -210,3 +210,4 @@ inline constexpr FormatId FIID_REGISTRY_HIVE = 2284;
 inline constexpr FormatId FIID_WINDOWS_SHORTCUT = 2285;
 inline constexpr FormatId FIID_MINIDUMP = 2286;
 inline constexpr FormatId FIID_BPLIST = 2287;
+inline constexpr FormatId FIID_LINUX_KERNEL_RISCV = 2288;

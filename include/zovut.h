@@ -121,6 +121,14 @@ ZOVUT_API int32_t IOOpen(IOHandle** result, uint32_t kind, const void* spec, uin
 struct stat;
 ZOVUT_API IOHandle* UTOpenLookedPath(const char* path, const struct stat* looked);
 
+/* The code that reads compound documents, ZIP packages, XML and compressed
+ * data lives in a module loaded on first need (zovfi-modules/ beside the
+ * library or program, then the install location; the environment variable
+ * ZOVFI_MODULE_DIR names the one directory to use instead). Where it cannot
+ * be loaded those formats are not looked into. warn, when set, is called once
+ * with a one-line reason; set it before the first identification. */
+ZOVUT_API void UTSetModuleWarning(void (*warn)(const char* message));
+
 /* String resources: the name of format ID n is string 0x10000 + n. Answers 0
  * when the string exists and was stored (truncated to size, NUL-terminated). */
 ZOVUT_API int32_t UTGetString(uint32_t number, char* buffer, uint32_t size, uint32_t reserved);

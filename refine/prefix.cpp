@@ -17,18 +17,37 @@ size_t FIRead(IOHandle* handle, void* buffer, size_t size) {
   return have;
 }
 
+namespace {
+
+// The prefix in place, where the handle shows it whole: its view at 0 is
+// checked against the handle's size (null data, or more bytes than the
+// handle holds, is no view), and must cover the prefix.
+bool PrefixInPlace(IOHandle* handle, size_t max, FIPrefix* prefix) {
+  IOView view{0, nullptr, 0};
+  if (handle->getinfo(handle, IOINFO_VIEW, &view) != 0 || view.data == nullptr || view.length == 0) return false;
+  uint32_t size = 0;
+  const bool sized = handle->seek(handle, IOSEEK_END, 0) == 0 && handle->tell(handle, &size) == 0;
+  if (handle->seek(handle, IOSEEK_SET, 0) != 0 || !sized || view.length > size) return false;
+  const size_t want = size < max ? size : max;
+  if (view.length < want) return false;
+  prefix->bytes = std::span(view.data, want);
+  prefix->whole = size <= max;
+  return true;
+}
+
+}  // namespace
+
 FIPrefix FIReadPrefix(IOHandle* handle, size_t max) {
   FIPrefix prefix;
-  prefix.bytes.resize(max);
-  if (handle->seek(handle, 0, 0) != 0) {
-    prefix.bytes.clear();
-    return prefix;
-  }
-  const size_t have = FIRead(handle, prefix.bytes.data(), max);
+  if (handle->seek(handle, IOSEEK_SET, 0) != 0) return prefix;
+  if (PrefixInPlace(handle, max, &prefix)) return prefix;
+  prefix.storage.resize(max);
+  const size_t have = FIRead(handle, prefix.storage.data(), max);
   // One byte more tells whether the file ends here.
   uint8_t probe;
   prefix.whole = have < max || FIRead(handle, &probe, 1) == 0;
-  prefix.bytes.resize(have);
+  prefix.storage.resize(have);
+  prefix.bytes = prefix.storage;
   handle->seek(handle, 0, 0);
   return prefix;
 }

@@ -12,7 +12,12 @@
 #include <span>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "formats/container_ids.h"
+#include "refine/byte_search.h"
 #include "refine/json_prefix.h"
 #include "refine/prefix.h"
 #include "refine/text_encoding.h"
@@ -25,68 +30,119 @@ using std::string_view;
 constexpr size_t kMinDelimitedLines = 4;  // lines a CSV/TSV verdict needs
 constexpr size_t kMaxLines = 200;         // lines the line-based tests look at
 
+// Whether line starts with start, the first two bytes compared inline: most
+// lines differ there, and the full compare is a library call.
+inline bool Opens(string_view line, string_view start) {
+  if (line.size() < start.size() || start.empty() || line[0] != start[0]) return false;
+  return start.size() == 1 || (line[1] == start[1] && line.starts_with(start));
+}
+
 struct Text {
   string_view all;
   bool whole;
-  // The lines of the prefix, split once; a last line cut by the prefix is
-  // left out.
-  std::array<string_view, kMaxLines> lines;
+  // The lines of the prefix, split once, as offsets and lengths (left
+  // uninitialised past line_count); a last line cut by the prefix is left
+  // out.
+  std::array<uint32_t, kMaxLines> starts;
+  std::array<uint32_t, kMaxLines> lengths;
   size_t line_count = 0;
-  std::array<uint64_t, 4> initials{};  // bit c: some line starts with byte c
+  // The lines that open with each byte, in order: a list per byte, through
+  // the first line of each and the next line that opens alike. Tests that
+  // look for lines opening with a marker walk only the lines that open with
+  // its first byte.
+  static constexpr uint8_t kNoLine = 0xFF;
+  static constexpr uint8_t kScratch = kMaxLines;  // where a list's first link is written
+  static_assert(kMaxLines < kNoLine);
+  std::array<uint8_t, 256> first_of;
+  std::array<uint8_t, 256> last_of;
+  std::array<uint8_t, kMaxLines + 1> next_like;
 
   Text(string_view bytes, bool is_whole) : all(bytes), whole(is_whole) {
-    size_t at = 0;
-    while (at < all.size() && line_count < kMaxLines) {
-      const size_t nl = all.find('\n', at);
-      if (nl == string_view::npos && !whole) break;
-      const size_t stop = nl == string_view::npos ? all.size() : nl;
-      string_view line = all.substr(at, stop - at);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      lines[line_count++] = line;
-      if (!line.empty()) {
-        const uint8_t c = static_cast<uint8_t>(line[0]);
-        initials[c >> 6] |= uint64_t{1} << (c & 63);
+    first_of.fill(kNoLine);
+    last_of.fill(kScratch);
+    const char* p = all.data();
+    const size_t n = all.size();
+    size_t at = 0, i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, four at once: a mask of the newlines among 64
+    // bytes, so that the branch on whether a block holds any is taken once
+    // per 64 bytes, not once per 16.
+    const __m128i newline = _mm_set1_epi8('\n');
+    auto mask16 = [&](size_t from) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline))));
+    };
+    for (; i + 64 <= n && line_count < kMaxLines; i += 64) {
+      uint64_t mask = mask16(i) | mask16(i + 16) << 16 | mask16(i + 32) << 32 | mask16(i + 48) << 48;
+      for (; mask != 0 && line_count < kMaxLines; mask &= mask - 1) {
+        const size_t stop = i + static_cast<size_t>(__builtin_ctzll(mask));
+        Add(at, stop);
+        at = stop + 1;
       }
-      if (nl == string_view::npos) break;
-      at = nl + 1;
     }
+#endif
+    for (; i < n && line_count < kMaxLines; ++i)
+      if (p[i] == '\n') {
+        Add(at, i);
+        at = i + 1;
+      }
+    if (whole && at < n && line_count < kMaxLines) Add(at, n);
   }
+
+  // Without branches on the line's content, which a processor cannot guess:
+  // an empty line marks its terminator ('\n' or '\r') as an initial, which
+  // no test asks for.
+  void Add(size_t at, size_t stop) {
+    const size_t length = stop - at;
+    const size_t cr = length > 0 ? static_cast<size_t>(all[stop - 1] == '\r') : 0;
+    starts[line_count] = static_cast<uint32_t>(at);
+    lengths[line_count] = static_cast<uint32_t>(length - cr);
+    ++line_count;
+    const uint8_t c = static_cast<uint8_t>(all[at < all.size() ? at : 0]);
+    const uint8_t line = static_cast<uint8_t>(line_count - 1);
+    next_like[line] = kNoLine;
+    next_like[last_of[c]] = line;
+    last_of[c] = line;
+    first_of[c] = first_of[c] == kNoLine ? line : first_of[c];
+  }
+  string_view Line(size_t i) const { return string_view(all.data() + starts[i], lengths[i]); }
 
   template <typename Fn>
   void EachLine(Fn fn) const {
     for (size_t i = 0; i < line_count; ++i)
-      if (!fn(lines[i])) return;
+      if (!fn(Line(i))) return;
+  }
+  // The lines that open with c, in order, until fn answers false.
+  template <typename Fn>
+  void EachLineOpeningWith(char c, Fn fn) const {
+    for (uint8_t i = first_of[static_cast<uint8_t>(c)]; i != kNoLine; i = next_like[i])
+      if (!fn(Line(i))) return;
   }
   // Whether some line starts with c: a test whose markers all open a line
   // with characters that no line opens with is settled without the lines.
-  bool SomeLineStartsWith(char c) const {
-    const uint8_t u = static_cast<uint8_t>(c);
-    return (initials[u >> 6] >> (u & 63)) & 1;
-  }
+  bool SomeLineStartsWith(char c) const { return first_of[static_cast<uint8_t>(c)] != kNoLine; }
   string_view FirstLine() const {
     const size_t nl = all.find('\n');
     string_view line = all.substr(0, nl == string_view::npos ? all.size() : nl);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
   }
-  // Whether some line starts with one of starts: one walk over the lines.
-  bool HasLineStartingAny(std::initializer_list<string_view> starts) const {
-    bool found = false;
-    EachLine([&](string_view line) {
-      for (string_view start : starts) found = found || line.starts_with(start);
-      return !found;
-    });
-    return found;
-  }
+  // Whether some line starts with start (one of starts).
   bool HasLineStarting(string_view start) const {
+    if (start.empty()) return line_count > 0;
     bool found = false;
-    EachLine([&](string_view line) {
+    EachLineOpeningWith(start[0], [&](string_view line) {
       found = line.starts_with(start);
       return !found;
     });
     return found;
   }
-  bool Contains(string_view s) const { return all.find(s) != string_view::npos; }
+  bool HasLineStartingAny(std::initializer_list<string_view> starts) const {
+    for (string_view start : starts)
+      if (HasLineStarting(start)) return true;
+    return false;
+  }
+  bool Contains(string_view s) const { return FIContainsBytes(all, s); }
 };
 
 string_view Word(string_view s, size_t* at) {
@@ -114,7 +170,7 @@ constexpr Interpreter kInterpreters[] = {
 
 FormatId Script(const Text& t) {
   const string_view line = t.FirstLine();
-  if (!line.starts_with("#!")) return 0;
+  if (!Opens(line, "#!")) return 0;
   size_t at = 2;
   string_view path = Word(line, &at);
   string_view name = path.substr(path.rfind('/') == string_view::npos ? 0 : path.rfind('/') + 1);
@@ -176,8 +232,8 @@ FormatId Pem(const Text& t) {
   };
   if (!t.SomeLineStartsWith('-')) return 0;
   FormatId id = 0;
-  t.EachLine([&](string_view line) {
-    if (!line.starts_with("-----BEGIN ")) return true;
+  t.EachLineOpeningWith('-', [&](string_view line) {
+    if (!Opens(line, "-----BEGIN ")) return true;
     for (const Label& l : kLabels)
       if (line == l.line) id = l.id;
     return false;
@@ -242,11 +298,11 @@ FormatId Encoded(const Text& t) {
   bool begun = false;
   t.EachLine([&](string_view line) {
     if (!begun) {
-      if (line.starts_with("=ybegin ") && line.find(" name=") != string_view::npos) {
+      if (Opens(line, "=ybegin ") && line.find(" name=") != string_view::npos) {
         id = fiid::kYenc;
         return false;
       }
-      if (line.starts_with("begin ") && line.size() > 10 && line[6] >= '0' && line[6] <= '7') begun = true;
+      if (Opens(line, "begin ") && line.size() > 10 && line[6] >= '0' && line[6] <= '7') begun = true;
       return true;
     }
     // A full line: 45 bytes, 60 characters after the length character.
@@ -258,16 +314,10 @@ FormatId Encoded(const Text& t) {
 }
 
 FormatId Diff(const Text& t) {
-  if (!t.SomeLineStartsWith('+')) return 0;  // no "+++ " line
-  bool minus = false, found = false;
-  t.EachLine([&](string_view line) {
-    if (minus && line.starts_with("+++ ")) {
-      found = true;
-      return false;
-    }
-    minus = line.starts_with("--- ");
-    return true;
-  });
+  // A "+++ " line right after a "--- " line.
+  bool found = false;
+  for (uint8_t i = t.first_of['+']; i != Text::kNoLine && !found; i = t.next_like[i])
+    found = i > 0 && Opens(t.Line(i), "+++ ") && Opens(t.Line(i - 1), "--- ");
   if (found && (t.Contains("\n@@ -") || t.Contains("\n*** "))) return fiid::kDiff;
   return 0;
 }
@@ -306,13 +356,13 @@ FormatId TeX(const Text& t) {
 }
 
 FormatId Troff(const Text& t) {
-  if (!t.SomeLineStartsWith('.')) return 0;  // requests and titles open with a dot
-  size_t requests = 0, lines = 0;
+  // Requests, titles and the comments that are not requests open with a dot.
+  size_t requests = 0;
+  const size_t lines = t.line_count;
   bool title = false;
-  t.EachLine([&](string_view line) {
-    ++lines;
-    if (line.starts_with(".TH ") || line.starts_with(".Dd ") || line.starts_with(".Dt ")) title = true;
-    if (line.starts_with("'\\\"") || line.starts_with(".\\\"")) return true;
+  t.EachLineOpeningWith('.', [&](string_view line) {
+    if (Opens(line, ".TH ") || Opens(line, ".Dd ") || Opens(line, ".Dt ")) title = true;
+    if (Opens(line, ".\\\"")) return true;
     if (line.size() >= 3 && line[0] == '.' && line[1] >= 'A' && line[1] <= 'z' &&
         (line.size() == 3 || line[3] == ' ' || line[2] == ' '))
       ++requests;
@@ -351,7 +401,7 @@ FormatId Makefile(const Text& t) {
   if (!t.SomeLineStartsWith('\t')) return 0;  // no recipe
   bool rule = false, recipe = false, strong = false;
   t.EachLine([&](string_view line) {
-    if (line.starts_with(".PHONY:")) strong = true;
+    if (Opens(line, ".PHONY:")) strong = true;
     if (rule && line.size() > 1 && line[0] == '\t' && line[1] != ' ' && line[1] != '\t') {
       recipe = true;
       if (line.find("$@") != string_view::npos || line.find("$<") != string_view::npos ||
@@ -394,14 +444,9 @@ FormatId Delimited(const Text& t) {
 }
 
 FormatId Markdown(const Text& t) {
-  if (!t.SomeLineStartsWith('#')) return 0;  // no heading
-  bool heading = false, fence = false, link = false;
-  t.EachLine([&](string_view line) {
-    if (line.starts_with("# ") || line.starts_with("## ") || line.starts_with("### ")) heading = true;
-    if (line.starts_with("```")) fence = true;
-    return !(heading && fence);
-  });
-  if (!heading) return 0;
+  if (!t.HasLineStartingAny({"# ", "## ", "### "})) return 0;  // no heading
+  const bool fence = t.HasLineStarting("```");
+  bool link = false;
   // Links are looked for line by line only where the prefix holds one.
   if (!fence && t.Contains("]("))
     t.EachLine([&](string_view line) {
@@ -424,8 +469,8 @@ bool HasScopedName(string_view text) {
 FormatId Source(const Text& t) {
   bool include = false, cpp_header = false;
   if (t.SomeLineStartsWith('#')) {  // an #include line
-    t.EachLine([&](string_view line) {
-      if (!line.starts_with("#include <") && !line.starts_with("#include \"")) return true;
+    t.EachLineOpeningWith('#', [&](string_view line) {
+      if (!Opens(line, "#include <") && !Opens(line, "#include \"")) return true;
       include = true;
       // <vector>, <boost/any.hpp>: headers only C++ has.
       const size_t close = line.find_first_of(">\"", 10);

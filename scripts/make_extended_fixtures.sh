@@ -86,6 +86,7 @@ for name, magic in (('pyc3.6', 3379), ('pyc3.7', 3394), ('pyc3.8', 3413), ('pyc3
     w(name + '.pyc', struct.pack('<HH', magic, 0x0A0D) + bytes(header - 4) + b'\xe3')
 w('terminfo2', struct.pack('<hhhhhh', 0x021E, 6, 1, 1, 1, 2) + b'test|\0')
 zimage = bytearray(64); zimage[36:40] = bytes.fromhex('18286f01'); w('linux-arm-zimage', bytes(zimage))
+riscv = bytearray(64); riscv[48:60] = b'RISCV\0\0\0RSC\x05'; w('linux-riscv-image', bytes(riscv))
 w('cpio-bin-be.cpio', struct.pack('>HHHHHHHHHHHHH', 0o70707, 0, 0, 0o100644, 0, 0, 1, 0, 0, 0, 2, 0, 0) + b'a\0')
 ftyp = lambda major, *compat: struct.pack('>I', 16 + 4 * len(compat)) + b'ftyp' + major + bytes(4) + b''.join(compat)
 w('heif.heif', ftyp(b'mif1', b'mif1', b'miaf'))

@@ -199,6 +199,7 @@ constexpr FISigSource kStrongRecords[] = {
     {174, R"(rewind · "\x4C\x00\x00\x00\x01\x14\x02\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46" ⇒ 2285)"},
     {175, R"(rewind · "MDMP\x93\xA7" ⇒ 2286)"},
     {176, R"(rewind · "bplist0" · range 1 0x30..0x31 ⇒ 2287)"},
+    {177, R"(seek 48 · "RISCV\x00\x00\x00" · "RSC\x05" ⇒ 2288)"},  // RISC-V kernel image header magics
 };
 
 constexpr FISigSource kWeakRecords[] = {

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "api/identify.h"
+#include "formats/container_ids.h"
 #include "fake_handle.h"
 #include "record_sample.h"
 #include "sig/table.h"
 
 namespace {
 
-enum class Broken { Null, IgnoresOffset, PastTheOffsets };
+enum class Broken { Null, IgnoresOffset, PastTheOffsets, None };
 
 // A FakeHandle whose getinfo also answers views, broken as told.
 struct ViewingHandle : FakeHandle {
@@ -43,6 +44,11 @@ struct ViewingHandle : FakeHandle {
         view->data = v->data.data() + view->offset;
         view->length = 0xFFFFFFF0u;
         return 0;
+      case Broken::None:  // the contract kept
+        if (view->offset > size) return -1;
+        view->data = v->data.data() + view->offset;
+        view->length = size - view->offset;
+        return 0;
     }
     return -1;
   }
@@ -68,12 +74,38 @@ TEST(BrokenViews, AreTakenAsNoViewAndAnswerAsReadsDo) {
   inputs.emplace_back(text.begin(), text.end());
   for (Broken how : {Broken::Null, Broken::IgnoresOffset, Broken::PastTheOffsets}) {
     for (const std::vector<uint8_t>& data : inputs) {
-      for (uint32_t flags : {0u, 1u}) {
+      for (uint32_t flags : {0u, 1u, FIFLAG_EXTENDED | 1u}) {
         FakeHandle plain(data, "sample");
         ViewingHandle broken(data, how);
         EXPECT_EQ(Identify(broken, flags), Identify(plain, flags))
             << "kind " << static_cast<int>(how) << ", " << data.size() << " bytes";
         EXPECT_GT(broken.views, 0);
+      }
+    }
+  }
+}
+
+// The refiners take a prefix of the first bytes in place where a view shows
+// them. Whether the prefix is the whole file decides at the sizes around its
+// bound (4 KB): an array that is never closed is JSON only where the file
+// goes on past the prefix. An honest view answers as reads do, and a broken
+// one is not used.
+TEST(BrokenViews, RefinersReadPrefixesInPlaceAsReadsWouldGiveThem) {
+  constexpr size_t kPrefix = 4096;
+  for (size_t size : {kPrefix - 2, kPrefix - 1, kPrefix, kPrefix + 1, 2 * kPrefix, 2 * kPrefix + 1}) {
+    for (bool closed : {true, false}) {
+      std::string json = "[1";
+      while (json.size() + 4 < size) json += ", 1";
+      json.resize(size - 1, ' ');
+      json += closed ? "]" : " ";
+      const std::vector<uint8_t> data(json.begin(), json.end());
+      const FormatId expected = closed || size > kPrefix ? fiid::kJson : FIID_TEXT;
+      for (Broken how : {Broken::None, Broken::Null, Broken::IgnoresOffset, Broken::PastTheOffsets}) {
+        FakeHandle plain(data, "sample");
+        ViewingHandle viewing(data, how);
+        EXPECT_EQ(Identify(plain, FIFLAG_EXTENDED | 1u), expected) << size << (closed ? " closed" : " open");
+        EXPECT_EQ(Identify(viewing, FIFLAG_EXTENDED | 1u), expected)
+            << "kind " << static_cast<int>(how) << ", " << size << (closed ? " closed" : " open");
       }
     }
   }

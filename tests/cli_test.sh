@@ -246,6 +246,28 @@ check "records fault output" "" "$(cat "$dir/out")"
 "$tool" --dump-records --records "$dir/acme.records" | grep -q '^record rewind · "ACME" ⇒ 6401$'
 check "dump-records" 0 $?
 
+# The containers module: loaded by a run that needs it and by no other; where
+# it is missing, the files that need it keep their first answer, and one
+# warning says so.
+fx="$(dirname "$0")/fixtures/containers"
+container_libs() {  # the container libraries and the module a run loads
+  LD_DEBUG=libs "$@" 2>&1 >/dev/null |
+    grep -oE '(lib(gsf-1|zip|xml2|archive|z|lzma|zstd|lz4|bz2)|zovfi_containers)\.so' | sort -u | tr '\n' ' '
+}
+check "no container library for text" "" "$(container_libs "$tool" "$dir/notes")"
+check "no container library for gzip without -z" "" "$(container_libs "$tool" "$fx/files.tar.gz")"
+loaded="$(container_libs "$tool" "$fx/doc.docx")"
+check "module and libzip for a ZIP package" "zip zovfi_containers" \
+  "$(printf '%s' "$loaded" | grep -oE 'libzip|zovfi_containers' | sed 's/^lib//' | sort | tr '\n' ' ' | sed 's/ $//')"
+mkdir "$dir/no-module"
+first="$("$tool" -b --builtin-only "$fx/doc.docx" "$fx/feed.atom" "$fx/files.tar.gz" "$dir/a.png")"
+ZOVFI_MODULE_DIR="$dir/no-module" "$tool" -b -z "$fx/doc.docx" "$fx/feed.atom" "$fx/files.tar.gz" \
+  "$dir/a.png" "$fx/word97.doc" >"$dir/out" 2>"$dir/err"; status=$?
+check "no module: status" 0 "$status"
+check "no module: first answers" "$first" "$(head -n 4 "$dir/out")"
+check "no module: one warning" 1 "$(grep -c '^zovfi: warning: cannot load zovfi_containers.so' "$dir/err")"
+check "no module: nothing else on stderr" 1 "$(wc -l < "$dir/err")"
+
 # The tool uses the library's public headers only.
 src="$(dirname "$0")/../cli"
 check "public headers only" "" "$(grep -h '#include "' "$src"/*.cpp "$src"/*.h | grep -v '"cli/' | grep -v '"zov')"

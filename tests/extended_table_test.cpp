@@ -79,6 +79,7 @@ TEST(ExtendedTable, NearMissesAnswerAsBefore) {
       {"mpeg-ts.ts", 0, true},        {"ttf.ttf", 0, true},          {"gettext-mo.mo", 0, true},
       {"tzif", 0, true},              {"java-class.class", 0, true}, {"zstd.zst", 0, true},
       {"flac.flac", 0, true},         {"ogg-opus.opus", 0, true},    {"elf64-pie", 0, true},
+      {"linux-riscv-image", 59, false}, {"linux-riscv-image", 0, true},
   };
   for (const Miss& m : kMisses) {
     std::vector<uint8_t> bytes = Fixture(m.file);

@@ -521,7 +521,15 @@ TEST_F(HostLayer, RepeatedReadsOfTheStartAndEndComeFromMemory) {
     ASSERT_EQ(count, 82u);
     ASSERT_EQ(std::memcmp(buf, bytes.data() + at, 82), 0) << at;
   }
-  EXPECT_LE(UTFileKernelReads(large) - after_first_pass, (60000u - 10000u) / 4096u + 2u);
+  EXPECT_LE(UTFileKernelReads(large) - after_first_pass, (60000u - 10000u) / 8192u + 2u);
+  // Two places a few KB apart, the second read a reader's window at a time:
+  // one kernel read.
+  after_first_pass = UTFileKernelReads(large);
+  read_at(0, 70000, 4);
+  read_at(0, 72728, 2048);
+  ASSERT_EQ(count, 2048u);
+  EXPECT_EQ(std::memcmp(buf, bytes.data() + 72728, 2048), 0);
+  EXPECT_EQ(UTFileKernelReads(large) - after_first_pass, 1u);
   // Up to the last 4 KB, which stay cached apart.
   read_at(0, 95000, 2000);
   ASSERT_EQ(count, 2000u);

@@ -3,6 +3,7 @@
 // read, and special files opened only when asked for.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -161,6 +162,32 @@ TEST_F(OneCallPaths, UnreadableFileIsEacces) {
   zovfi_result r;
   EXPECT_EQ(zovfi_identify_path(path.c_str(), 0, &r), -EACCES);
   EXPECT_EQ(errno, EACCES);
+}
+
+// An empty file is answered from its size: with no descriptor left to open
+// it still answers, where a file with bytes cannot.
+TEST_F(OneCallPaths, EmptyFilesAreAnsweredWithoutAnOpen) {
+  const std::string empty = Write("empty.txt", ""), full = Write("full.txt", kText);
+  zovfi_result opened;
+  ASSERT_EQ(zovfi_identify_path(empty.c_str(), 0, &opened), 0);
+  const int lowest_free = dup(0);
+  ASSERT_GE(lowest_free, 0);
+  close(lowest_free);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit none = before;
+  none.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  zovfi_result builtin, extended, with_bytes;
+  const int empty_rc = zovfi_identify_path(empty.c_str(), 0, &builtin);
+  const int extended_rc = zovfi_identify_path(empty.c_str(), FIFLAG_EXTENDED, &extended);
+  const int full_rc = zovfi_identify_path(full.c_str(), 0, &with_bytes);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+  EXPECT_EQ(empty_rc, 0);
+  EXPECT_EQ(builtin.id, opened.id);  // the answer of the built-in table, as when it was opened
+  EXPECT_EQ(extended_rc, 0);
+  EXPECT_STREQ(extended.label, "empty");
+  EXPECT_EQ(full_rc, -EMFILE);
 }
 
 TEST_F(OneCallPaths, SpecialFilesAreReadOnlyWhenAskedFor) {

@@ -3,9 +3,11 @@
 // misses that must say nothing.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "formats/container_ids.h"
+#include "refine/byte_search.h"
 #include "refine/json_prefix.h"
 #include "refine/text_encoding.h"
 #include "refine/text_kind.h"
@@ -16,6 +18,26 @@ namespace {
 
 std::span<const uint8_t> Bytes(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// The search by first and last byte against a plain search: needles at
+// every offset of texts of every length around its 16-byte steps, found,
+// cut by the end, and missing by their last byte.
+TEST(TextKinds, SubstringSearchFindsWhatAPlainSearchFinds) {
+  std::mt19937 random(7);
+  for (size_t length = 0; length < 70; ++length) {
+    std::string hay(length, 'a');
+    for (char& c : hay) c = "ab.\n"[random() % 4];
+    for (size_t n = 1; n <= 5 && n <= length + 1; ++n)
+      for (size_t at = 0; at + n <= length + 1; ++at) {
+        const std::string needle = at + n <= length ? hay.substr(at, n) : hay.substr(at) + "x";
+        const std::string missing = needle.substr(0, n - 1) + "z";
+        for (const std::string& s : {needle, missing})
+          EXPECT_EQ(FIContainsBytes(hay, s), hay.find(s) != std::string::npos) << hay << " / " << s;
+      }
+  }
+  EXPECT_TRUE(FIContainsBytes("", ""));
+  EXPECT_FALSE(FIContainsBytes("ab", "abc"));
 }
 
 TEST(TextKinds, MarkersNameTheKind) {

@@ -355,7 +355,7 @@ IOHandle* NewStream(GsfInput* input) {
   StreamHandle* s = new (std::nothrow) StreamHandle{};
   if (s == nullptr) return nullptr;
   s->head.ops = IOHandle{StreamClose, StreamRead, nullptr, StreamSeek, StreamTell, StreamInfo,
-                         UTOpenSubObject};
+                         UTSubObjectOp()};
   s->input = input;
   gsf_off_t size = gsf_input_size(input);
   s->size = size < 0 ? 0 : size > static_cast<gsf_off_t>(UINT32_MAX) ? UINT32_MAX
@@ -400,7 +400,7 @@ IOHandle* NewStorage(GsfInput* input, size_t child_stack) {
     return nullptr;
   }
   s->ops = IOHandle{StorageClose, StorageRead, nullptr, StorageSeek, StorageTell, StorageInfo,
-                    UTOpenSubObject};
+                    UTSubObjectOp()};
   s->compound = inner;
   return &s->ops;
 }

@@ -4,8 +4,10 @@
 // memory: its first 8 KB (the whole of a shorter file) in one read, as the
 // checks that scan a file's start look at 4 KB of it and then one byte or
 // more past them, and its last 4 KB. Reads between those go through
-// one more block that moves with them, so that reading on through the middle
-// of a file costs one kernel read per 4 KB, not one per read.
+// one more block of 8 KB that moves with them, so that reading on through the
+// middle of a file costs one kernel read per 8 KB, not one per read, and a
+// check that looks at two places a few KB apart (a header at 12784 and at
+// 15512, read a reader's window at a time) costs one.
 //
 // The file's size is taken when it is opened and clamped to 32 bits, the
 // width of positions: bytes past 4 GiB - 1 are out of reach, and a file that
@@ -28,6 +30,7 @@ constexpr uint32_t kMaxRead = 4096;
 constexpr uint32_t kBlockBytes = 4096;
 constexpr uint32_t kHeadBytes = 2 * kBlockBytes;
 constexpr uint32_t kTailBytes = kBlockBytes;
+constexpr uint32_t kPassingBytes = 2 * kBlockBytes;
 constexpr uint64_t kMaxPosition = 0xFFFFFFFFu;
 
 // One cached range of the file, loaded on first use.
@@ -50,7 +53,7 @@ struct FileHandle {
   uint8_t first_bytes[kHeadBytes];
   uint8_t last_bytes[kTailBytes];
   CacheBlock passing;    // between the blocks above; moves, so never shown in place
-  uint8_t passing_bytes[kBlockBytes];
+  uint8_t passing_bytes[kPassingBytes];
 };
 
 int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count);
@@ -128,7 +131,7 @@ int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count)
       CacheBlock& pass = f->passing;
       if (!pass.ready || f->position < pass.start || f->position - pass.start >= pass.loaded) {
         const uint32_t until = f->blocks[1].length > 0 ? f->blocks[1].start : f->size;
-        const uint32_t length = std::min(kBlockBytes, until - f->position);
+        const uint32_t length = std::min(kPassingBytes, until - f->position);
         const int64_t read = ReadAt(f, f->passing_bytes, length, f->position);
         pass = CacheBlock{f->position, length, read < 0 ? 0 : static_cast<uint32_t>(read), read >= 0};
       }

@@ -15,6 +15,9 @@ struct UTHandle {
 // The open-sub-object operation of every handle the host layer makes; it also
 // tells our handles from foreign ones (ops.open_sub == UTOpenSubObject).
 extern "C" int32_t UTOpenSubObject(IOHandle** result, uint32_t kind, void* spec, uint32_t one);
+// The operation a new handle stores in its open_sub slot: UTOpenSubObject, or
+// in the containers module the host layer's that loaded it.
+IOOpenSubFn UTSubObjectOp();
 
 // The position a seek of one of our handles asks for: origin 0 from the
 // start, 1 from position, 2 from end. -1 for another origin or a target

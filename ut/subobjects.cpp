@@ -39,3 +39,5 @@ extern "C" int32_t UTOpenSubObject(IOHandle** result, uint32_t kind, void* spec,
   *result = handle;
   return 0;
 }
+
+IOOpenSubFn UTSubObjectOp() { return UTOpenSubObject; }

@@ -58,6 +58,16 @@ run("build the loader" ${C_COMPILER} ${sanitize_flags} ${SOURCE}/load.c -I${pref
     -o ${WORK}/zovfi_load -ldl)
 run("load libzovfi by its path" ${WORK}/zovfi_load ${libdir}/libzovfi.so)
 
+# The installed tool finds the containers module under the prefix's library
+# directory, not where the build meant to install it.
+file(WRITE ${WORK}/drawing.svg "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n")
+execute_process(COMMAND ${prefix}/bin/zovfi --mime-type -b ${WORK}/drawing.svg RESULT_VARIABLE result
+                OUTPUT_VARIABLE mime ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT result EQUAL 0 OR NOT mime STREQUAL "image/svg+xml" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "consumer: the installed tool did not refine an SVG (${result}): ${mime}\n${err}")
+endif()
+message(STATUS "consumer: the installed tool loads the containers module: ok")
+
 # Each installed library exports its C API and nothing else: no C++ names.
 if(NM)
   foreach(lib_and_pattern "libzovfi.so=^(FI|zovfi_)" "libzovut.so=^(IO|UT)")

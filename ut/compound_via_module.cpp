@@ -1,0 +1,34 @@
+// Compound documents through the containers module (ut/containers_module.h),
+// for the tool and the shared libraries, which do not link libgsf: the first
+// compound document loads the module. Without the module every document
+// answers as an unreadable one does (not a compound document).
+#include "ut/compound.h"
+#include "ut/containers_module.h"
+
+UTCompoundStatus UTCompoundOpen(const UTCompoundBytes& bytes, UTCompound** doc) {
+  *doc = nullptr;
+  const UTContainers* module = UTContainersModule();
+  return module != nullptr ? module->compound_open(bytes, doc) : UTCompoundStatus::kNotCompound;
+}
+
+UTCompound* UTCompoundOpenMemory(const void* data, size_t size) {
+  const UTContainers* module = UTContainersModule();
+  return module != nullptr ? module->compound_open_memory(data, size) : nullptr;
+}
+
+// A document exists only where the module made it, so the module is loaded.
+void UTCompoundClose(UTCompound* doc) {
+  if (doc != nullptr) UTContainersModule()->compound_close(doc);
+}
+
+void UTCompoundClassId(const UTCompound* doc, uint8_t class_id[16]) {
+  if (doc != nullptr) {
+    UTContainersModule()->compound_class_id(doc, class_id);
+    return;
+  }
+  for (int i = 0; i < 16; ++i) class_id[i] = 0;
+}
+
+IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
+  return doc != nullptr ? UTContainersModule()->compound_open_child(doc, name, storage) : nullptr;
+}
