@@ -259,12 +259,16 @@ int main(int argc, char** argv) {
     passes.push_back({"baseline tool --files-from -j 8", [&] {}, {}});
     passes.push_back({"tool --files-from -j 8", [&] {}, {}});
   }
+  // The tool without the extended answers, beside it over the same list.
+  const size_t builtin_tool_pass = passes.size();
+  passes.push_back({"tool --builtin-only --files-from -j 1", [&] {}, {}});
   // Process runs: their commands, by pass index.
   std::map<size_t, std::vector<std::string>> commands = {
       {7, {tool, "-j", "1", "--files-from", list_path}},
       {8, {floor_tool, list_path}},
       {9, {"/usr/bin/file", "-f", list_path}},
   };
+  commands[builtin_tool_pass] = {tool, "--builtin-only", "-j", "1", "--files-from", list_path};
   if (!baseline.empty()) {
     commands[10] = {baseline, "-j", "1", "--files-from", list_path};
     commands[11] = {baseline, "-j", "8", "--files-from", list_path};
@@ -331,6 +335,8 @@ int main(int argc, char** argv) {
   const double builtin_block_us = per_file_us(4, corpus.size()), mbuf_us = per_file_us(5, corpus.size());
   std::printf("\nratios:\n");
   std::printf("  tool -j 1 / floor program                 %8.2f\n", tool_us / floor_us);
+  std::printf("  tool -j 1 / tool --builtin-only -j 1      %8.2f\n",
+              tool_us / per_file_us(builtin_tool_pass, long_list.size()));
   std::printf("  file(1) / tool -j 1                       %8.1f\n", file_us / tool_us);
   std::printf("  zovfi_identify_path / floor in process    %8.2f\n", path_us / floor_in_us);
   std::printf("  magic_file / zovfi_identify_path          %8.1f\n", mfile_us / path_us);

@@ -1,5 +1,6 @@
 // The XML vocabulary refiner: libxml2's reader over the input as it is, and
-// through the refiner's bounded prefix.
+// through the refiner's bounded prefix, read from the handle as the reader
+// asks; within the prefix the two agree.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,11 +9,12 @@
 #include "refine/xml_vocabulary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FIXmlVocabularyOf({data, size});
+  const FormatId of_bytes = FIXmlVocabularyOf({data, size});
   MemoryInput in(data, size);
   if (in.handle == nullptr) return 0;
   const FIRefineInput input{in.handle, fiid::kXml, FIFLAG_EXTENDED, false, nullptr};
   const FIRefined refined = FIRefineXmlVocabulary(input);
   if (refined.id != 0 && (refined.id < 3200 || refined.id >= 3300)) __builtin_trap();
+  if (size <= kFIXmlPrefixBytes && refined.id != of_bytes) __builtin_trap();
   return 0;
 }

@@ -1,16 +1,31 @@
 // XML vocabularies: the root element's name and namespace, its attributes and
-// the DOCTYPE, read by libxml2's xmlReader over the file's first
-// kFIXmlPrefixBytes, so that encodings, comments, processing instructions and
-// internal subsets are a real parser's business. A prefix cut mid-document
-// still shows its root. The reader loads nothing from outside (no DTDs, no
-// network, no entity substitution) and reports its errors to a handler that
-// drops them, set on this reader alone.
+// the DOCTYPE, read by libxml2's xmlReader from the file's first
+// kFIXmlPrefixBytes at most, so that encodings, comments, processing
+// instructions and internal subsets are a real parser's business. A prefix
+// cut mid-document still shows its root. The reader loads nothing from
+// outside (no DTDs, no network, no entity substitution) and reports its
+// errors to a handler that drops them, set on this reader alone.
+//
+// What it costs is kept to the root: the reader parses whatever it is
+// given, so it is given kFeedBlockBytes at a time, straight from the bytes
+// or the handle, and stops a block or so past the root's start tag. Each
+// thread keeps its own reader and resets it per document. A document
+// declared in an encoding whose bytes below 0x80 are always ASCII
+// (ISO-8859-n, Windows code pages, EUC, Shift_JIS, GBK, Big5, ...) is read as
+// ISO-8859-1, which libxml2 decodes itself: the markup up to the root reads
+// the same, and opening an iconv converter for each such document cost ten
+// times the rest. The declared name is picked out of the XML declaration
+// here, by hand, because libxml2 tells it only once it has opened that
+// converter.
 #include "refine/xml_vocabulary.h"
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -129,15 +144,133 @@ void InitOnce() {
   std::call_once(once, [] { xmlInitParser(); });
 }
 
-}  // namespace
+constexpr int kFeedBlockBytes = 128;  // given to the reader at a time
+constexpr int kReaderUses = 256;      // documents a thread's reader reads before it is made anew
 
-FormatId FIXmlVocabularyOf(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return 0;
+// The document's bytes as the reader asks for them: first those of head,
+// then the handle's (read on from where head ended), up to limit.
+struct Feed {
+  std::span<const uint8_t> head;
+  IOHandle* handle = nullptr;
+  size_t limit = 0;
+  size_t at = 0;  // bytes handed over
+
+  int Read(char* buffer, int len) {
+    const size_t want = std::min<size_t>({static_cast<size_t>(len), kFeedBlockBytes, limit - at});
+    size_t got = 0;
+    if (at < head.size()) {
+      got = std::min(want, head.size() - at);
+      std::memcpy(buffer, head.data() + at, got);
+    }
+    // Blocks fall where they would over the bytes alone: where the reader
+    // stops can depend on them.
+    if (got < want && handle != nullptr) got += FIRead(handle, buffer + got, want - got);
+    at += got;
+    return static_cast<int>(got);
+  }
+};
+
+int ReadFeed(void* context, char* buffer, int len) { return static_cast<Feed*>(context)->Read(buffer, len); }
+
+bool StartsWithNoCase(std::string_view s, std::string_view head) {
+  if (s.size() < head.size()) return false;
+  for (size_t i = 0; i < head.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(head[i])))
+      return false;
+  return true;
+}
+
+// Encodings in which a byte below 0x80 is always that ASCII character (no
+// shift states, no trail bytes among the markup's delimiters), by the name's
+// start.
+constexpr std::string_view kAsciiTransparentEncodings[] = {
+    "iso-8859-", "iso8859-", "iso_8859-", "latin",                     // ISO 8859
+    "windows-125", "cp125", "windows-874", "tis-620",                  // Windows, Thai
+    "ibm437", "cp437", "ibm850", "cp850", "ibm852", "cp852",           // DOS
+    "ibm855", "cp855", "ibm857", "cp857", "ibm866", "cp866",           // DOS
+    "koi8", "macintosh", "macroman", "mac-roman", "maccyrillic",       // Cyrillic, Macintosh
+    "x-mac-roman", "x-mac-cyrillic",                                   // Macintosh
+    "euc-", "eucjp", "euckr", "cp949", "uhc",                          // EUC, Korean
+    "shift_jis", "shift-jis", "sjis", "windows-31j", "cp932", "ms932",  // Japanese
+    "gb2312", "gbk", "gb18030", "cp936", "big5", "cp950",              // Chinese
+};
+
+// The encoding named by the XML declaration that starts bytes; empty when
+// there is none. Only the declaration's own, ASCII, bytes are looked at, in
+// the first block (a longer declaration is left to libxml2).
+std::string_view DeclaredEncoding(std::span<const uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()),
+                              std::min<size_t>(bytes.size(), kFeedBlockBytes));
+  if (!text.starts_with("<?xml") || text.size() < 6 || !std::isspace(static_cast<unsigned char>(text[5]))) return {};
+  const std::string_view decl = text.substr(0, text.find("?>"));
+  if (decl.size() == text.size()) return {};
+  size_t at = decl.find("encoding");
+  if (at == std::string_view::npos) return {};
+  at += sizeof "encoding" - 1;
+  while (at < decl.size() && std::isspace(static_cast<unsigned char>(decl[at]))) ++at;
+  if (at >= decl.size() || decl[at] != '=') return {};
+  ++at;
+  while (at < decl.size() && std::isspace(static_cast<unsigned char>(decl[at]))) ++at;
+  if (at >= decl.size() || (decl[at] != '"' && decl[at] != '\'')) return {};
+  const size_t end = decl.find(decl[at], at + 1);
+  if (end == std::string_view::npos) return {};
+  return decl.substr(at + 1, end - at - 1);
+}
+
+// The encoding the reader is told to read the document in (null: the
+// document's own, as libxml2 finds it).
+const char* ReadAs(std::span<const uint8_t> head) {
+  const std::string_view declared = DeclaredEncoding(head);
+  if (declared.empty() || StartsWithNoCase(declared, "utf-") || StartsWithNoCase(declared, "utf8")) return nullptr;
+  for (std::string_view family : kAsciiTransparentEncodings)
+    if (StartsWithNoCase(declared, family)) return "ISO-8859-1";
+  return nullptr;
+}
+
+// Whether the document's first bytes show its encoding (a byte-order mark,
+// UTF-16 or UCS-4 without one, EBCDIC). libxml2 looks at them only when a
+// reader is made, not when one is reset.
+bool ShowsEncoding(std::span<const uint8_t> head) {
+  const xmlCharEncoding shown = xmlDetectCharEncoding(head.data(), static_cast<int>(std::min<size_t>(head.size(), 4)));
+  return shown != XML_CHAR_ENCODING_NONE && !(shown == XML_CHAR_ENCODING_UTF8 && head[0] == '<');
+}
+
+// A reader per thread and set of options (the options a reader was made
+// with are not all undone by a reset), reset for each document and made
+// anew now and then, so that the names its dictionary keeps stay few.
+struct ThreadReader {
+  xmlTextReaderPtr reader = nullptr;
+  int uses = 0;
+  ~ThreadReader() { Free(); }
+  void Free() {
+    if (reader != nullptr) xmlFreeTextReader(reader);
+    reader = nullptr;
+  }
+
+  // The reader set to read feed; made anew when fresh is asked for.
+  xmlTextReaderPtr Open(Feed* feed, const char* encoding, bool fresh) {
+    const int options = kReaderOptions | (encoding != nullptr ? XML_PARSE_IGNORE_ENC : 0);
+    if (fresh || uses >= kReaderUses) Free();
+    if (reader == nullptr) {
+      uses = 0;
+      reader = xmlReaderForIO(ReadFeed, nullptr, feed, nullptr, encoding, options);
+    } else if (xmlReaderNewIO(reader, ReadFeed, nullptr, feed, nullptr, encoding, options) != 0) {
+      Free();
+    }
+    if (reader == nullptr) return nullptr;
+    ++uses;
+    xmlTextReaderSetStructuredErrorHandler(reader, DropError, nullptr);
+    return reader;
+  }
+};
+
+FormatId VocabularyOfFeed(Feed* feed) {
   InitOnce();
-  xmlTextReaderPtr reader = xmlReaderForMemory(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<int>(bytes.size()), nullptr, nullptr, kReaderOptions);
+  static thread_local ThreadReader own_encoding, as_latin1;
+  const char* encoding = ReadAs(feed->head);
+  xmlTextReaderPtr reader =
+      (encoding == nullptr ? own_encoding : as_latin1).Open(feed, encoding, ShowsEncoding(feed->head));
   if (reader == nullptr) return 0;
-  xmlTextReaderSetStructuredErrorHandler(reader, DropError, nullptr);
   Root root{};
   root.reader = reader;
   FormatId id = 0;
@@ -159,13 +292,31 @@ FormatId FIXmlVocabularyOf(std::span<const uint8_t> bytes) {
     id = Vocabulary(root);
     break;
   }
-  xmlFreeTextReader(reader);
+  // The reader keeps the document until it is reset; the feed goes now.
+  xmlTextReaderClose(reader);
   return id;
 }
 
+}  // namespace
+
+FormatId FIXmlVocabularyOf(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return 0;
+  Feed feed{bytes, nullptr, bytes.size()};
+  return VocabularyOfFeed(&feed);
+}
+
 FIRefined FIRefineXmlVocabulary(const FIRefineInput& input) {
-  const FIPrefix prefix = FIReadPrefix(input.handle, kFIXmlPrefixBytes);
-  const FormatId id = FIXmlVocabularyOf(prefix.bytes);
+  IOHandle* handle = input.handle;
+  if (handle->seek(handle, 0, 0) != 0) return {};
+  // The first block is read ahead: the XML declaration, if any, is in it.
+  uint8_t first[kFeedBlockBytes];
+  const size_t have = FIRead(handle, first, sizeof first);
+  FormatId id = 0;
+  if (have > 0) {
+    Feed feed{{first, have}, handle, kFIXmlPrefixBytes};
+    id = VocabularyOfFeed(&feed);
+  }
+  handle->seek(handle, 0, 0);
   if (id == 0) return {};
   return {id, 0, "refine:xml"};
 }

@@ -1,9 +1,16 @@
 // ZIP packages. libzip reads the central directory through a source over the
-// IOHandle that counts and caps the bytes it reads, and checks each local
-// header against it (ZIP_CHECKCONS); only small members that decide the kind
-// are inflated, each at most kFIZipMaxMemberBytes. An archive libzip refuses
-// or finds inconsistent, an encrypted or oversized deciding member, or a
-// member that inflates past its stated size leaves the plain ZIP answer.
+// IOHandle that counts and caps the bytes it reads; only small members that
+// decide the kind are inflated, each at most kFIZipMaxMemberBytes. A deciding
+// member is read only when its name is not doubled in the directory and its
+// local header agrees with its central entry (name, method, flags, sizes,
+// CRC); an archive libzip refuses, an encrypted, oversized or inconsistent
+// deciding member, or one that inflates past its stated size leaves the
+// plain ZIP answer. Kinds told by member names alone read no member.
+// The archive is opened without ZIP_CHECKCONS: that reads every member's
+// local header and converts its DOS time with mktime() (as libzip does for
+// every central entry anyway), which looks at the time zone file on each
+// call where TZ is unset. Checking the deciding members alone costs two
+// reads each and a pass over the names.
 // Where a large member's start decides (an iWork package's Document.iwa or
 // index.xml), only its first bytes are inflated.
 #include "refine/zip_package.h"
@@ -29,7 +36,23 @@ struct Source {
   uint64_t at = 0;
   FIZipWork* work;
   zip_error_t error;
+  // Set while libzip opens a member: where its first seek went, which is the
+  // member's local header (were it anything else, the header check fails and
+  // the answer stays the plain one).
+  bool watching = false;
+  int64_t watched = -1;
 };
+
+// Reads size bytes at the archive's offset at, counted and capped as
+// libzip's reads are; false when they are not all there.
+bool ReadAt(Source* s, uint64_t at, void* data, size_t size) {
+  if (at > s->size || size > s->size - at) return false;
+  if (s->work->bytes_read + size > kFIZipMaxBytesRead) return false;
+  if (s->handle->seek(s->handle, 0, static_cast<int32_t>(s->base + at)) != 0) return false;
+  const size_t count = FIRead(s->handle, data, size);
+  s->work->bytes_read += count;
+  return count == size;
+}
 
 zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
   Source* s = static_cast<Source*>(user);
@@ -68,6 +91,7 @@ zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t 
     case ZIP_SOURCE_SEEK: {
       const zip_int64_t to = zip_source_seek_compute_offset(s->at, s->size, data, len, &s->error);
       if (to < 0) return -1;
+      if (s->watching && s->watched < 0) s->watched = to;
       s->at = static_cast<uint64_t>(to);
       return 0;
     }
@@ -85,9 +109,50 @@ zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t 
   }
 }
 
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) { return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16; }
+
+// A local header: its fixed part, the fields compared with the central entry.
+constexpr uint32_t kLocalHeaderMagic = 0x04034b50;
+constexpr size_t kLocalHeaderBytes = 30;
+constexpr size_t kLocalFlagsAt = 6, kLocalMethodAt = 8, kLocalCrcAt = 14, kLocalCompSizeAt = 18,
+                 kLocalSizeAt = 22, kLocalNameLengthAt = 26, kLocalExtraLengthAt = 28;
+constexpr uint16_t kFlagEncrypted = 1 << 0;
+constexpr uint16_t kFlagDataDescriptor = 1 << 3;
+constexpr uint32_t kZip64Marker = 0xFFFFFFFF;  // a size stated in the ZIP64 extra field
+constexpr uint16_t kZip64ExtraId = 0x0001;
+
+uint64_t Get64(const uint8_t* p) { return Get32(p) | static_cast<uint64_t>(Get32(p + 4)) << 32; }
+
+// The sizes a ZIP64 extra field states for those of *size and *comp_size
+// that are kZip64Marker (uncompressed first, then compressed); false when
+// the extra fields hold no such field or it is too short.
+bool Zip64Sizes(std::string_view extra, uint64_t* size, uint64_t* comp_size) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(extra.data());
+  for (size_t at = 0; at + 4 <= extra.size();) {
+    const uint16_t id = Get16(p + at);
+    const size_t length = Get16(p + at + 2);
+    at += 4;
+    if (length > extra.size() - at) return false;
+    if (id == kZip64ExtraId) {
+      size_t field = at;
+      for (uint64_t* value : {size, comp_size}) {
+        if (*value != kZip64Marker) continue;
+        if (field + 8 > at + length) return false;
+        *value = Get64(p + field);
+        field += 8;
+      }
+      return true;
+    }
+    at += length;
+  }
+  return false;
+}
+
 struct Archive {
   zip_t* zip = nullptr;
   FIZipWork* work;
+  Source* source;
   bool damaged = false;  // a deciding member could not be read as stated
 
   ~Archive() { Close(); }
@@ -98,21 +163,87 @@ struct Archive {
 
   bool Has(const char* name) const { return zip_name_locate(zip, name, ZIP_FL_ENC_RAW) >= 0; }
 
-  // The member's bytes, when it is small, stored or deflated, unencrypted,
-  // and inflates to exactly its stated size; else nothing (and damaged where
-  // the member exists but cannot be read as stated).
+  // No other entry of the directory has the name: a doubled deciding member
+  // could be read either way.
+  bool Unique(zip_int64_t index, const char* name) const {
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      if (i == index) continue;
+      const char* other = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+      if (other != nullptr && std::strcmp(other, name) == 0) return false;
+    }
+    return true;
+  }
+
+  // The local header at `at` agrees with the member's central entry: the
+  // same name, method and encryption, the same CRC and sizes (where a size
+  // is stated as 0xFFFFFFFF, the ZIP64 extra field's; with a data
+  // descriptor, any of the three may be left zero, as streaming writers
+  // leave them), and its data within the archive.
+  bool LocalHeaderAgrees(uint64_t at, const char* name, const zip_stat_t& st) {
+    uint8_t h[kLocalHeaderBytes];
+    if (!ReadAt(source, at, h, sizeof h) || Get32(h) != kLocalHeaderMagic) return false;
+    const uint16_t flags = Get16(h + kLocalFlagsAt);
+    if ((flags & kFlagEncrypted) != 0 || Get16(h + kLocalMethodAt) != st.comp_method) return false;
+    const size_t name_length = Get16(h + kLocalNameLengthAt), extra_length = Get16(h + kLocalExtraLengthAt);
+    if (name_length != std::strlen(name)) return false;
+    std::string local(name_length + extra_length, '\0');
+    if (!ReadAt(source, at + sizeof h, local.data(), local.size()) || local.compare(0, name_length, name) != 0)
+      return false;
+    const uint32_t crc = Get32(h + kLocalCrcAt);
+    uint64_t comp_size = Get32(h + kLocalCompSizeAt), size = Get32(h + kLocalSizeAt);
+    if ((comp_size == kZip64Marker || size == kZip64Marker) &&
+        !Zip64Sizes(std::string_view(local).substr(name_length), &size, &comp_size))
+      return false;
+    const bool descriptor = (flags & kFlagDataDescriptor) != 0;
+    const auto agrees = [descriptor](uint64_t stated, uint64_t central) {
+      return stated == central || (descriptor && stated == 0);
+    };
+    if (!agrees(crc, st.crc) || !agrees(comp_size, st.comp_size) || !agrees(size, st.size)) return false;
+    const uint64_t data = at + sizeof h + name_length + extra_length;
+    return data <= source->size && st.comp_size <= source->size - data;
+  }
+
+  // Opens a deciding member that is stored or deflated, unencrypted, named
+  // once and consistent with its local header; else nothing (and damaged
+  // where it is doubled or inconsistent).
+  zip_file_t* Open(zip_int64_t index, const char* name, zip_stat_t* st) {
+    if (zip_stat_index(zip, index, ZIP_FL_ENC_RAW, st) != 0) return nullptr;
+    const zip_uint64_t want = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                              ZIP_STAT_ENCRYPTION_METHOD;
+    if ((st->valid & want) != want || st->encryption_method != ZIP_EM_NONE) return nullptr;
+    if (st->comp_method != ZIP_CM_STORE && st->comp_method != ZIP_CM_DEFLATE) return nullptr;
+    if (!Unique(index, name)) {
+      Damaged();
+      return nullptr;
+    }
+    source->watching = true;
+    source->watched = -1;
+    zip_file_t* file = zip_fopen_index(zip, index, 0);
+    source->watching = false;
+    if (file == nullptr) return nullptr;
+    // An empty member's header is not read by libzip; its bytes are none.
+    if (st->comp_size != 0 &&
+        (source->watched < 0 || !LocalHeaderAgrees(static_cast<uint64_t>(source->watched), name, *st))) {
+      zip_fclose(file);
+      Damaged();
+      return nullptr;
+    }
+    ++work->members_opened;
+    return file;
+  }
+
+  // The member's bytes, when it is small, opens as Open() asks and inflates
+  // to exactly its stated size; else nothing (and damaged where the member
+  // exists but cannot be read as stated).
   bool Read(const char* name, std::string* out) {
     const zip_int64_t index = zip_name_locate(zip, name, ZIP_FL_ENC_RAW);
     if (index < 0) return false;
     zip_stat_t st;
     if (zip_stat_index(zip, index, ZIP_FL_ENC_RAW, &st) != 0) return Damaged();
-    const zip_uint64_t want = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-    if ((st.valid & want) != want || st.encryption_method != ZIP_EM_NONE) return Damaged();
-    if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) return Damaged();
-    if (st.size > kFIZipMaxMemberBytes) return false;
-    zip_file_t* file = zip_fopen_index(zip, index, 0);
+    if ((st.valid & ZIP_STAT_SIZE) != 0 && st.size > kFIZipMaxMemberBytes) return false;
+    zip_file_t* file = Open(index, name, &st);
     if (file == nullptr) return Damaged();
-    ++work->members_opened;
     // One byte more than stated shows a member that inflates past its size.
     out->resize(st.size + 1);
     size_t have = 0;
@@ -134,19 +265,15 @@ struct Archive {
   }
 
   // The first bytes of a member (at most n), whatever its stated size: for
-  // members that may be large but whose start decides. Nothing when it is
-  // encrypted, compressed otherwise than stored or deflated, or unreadable.
+  // members that may be large but whose start decides. Nothing when it does
+  // not open as Open() asks (damaged where it is doubled or inconsistent),
+  // or when it is unreadable.
   bool ReadStart(const char* name, size_t n, std::string* out) {
     const zip_int64_t index = zip_name_locate(zip, name, ZIP_FL_ENC_RAW);
     if (index < 0) return false;
     zip_stat_t st;
-    if (zip_stat_index(zip, index, ZIP_FL_ENC_RAW, &st) != 0) return false;
-    const zip_uint64_t want = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-    if ((st.valid & want) != want || st.encryption_method != ZIP_EM_NONE) return false;
-    if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) return false;
-    zip_file_t* file = zip_fopen_index(zip, index, 0);
+    zip_file_t* file = Open(index, name, &st);
     if (file == nullptr) return false;
-    ++work->members_opened;
     out->resize(n);
     size_t have = 0;
     while (have < n) {
@@ -437,7 +564,8 @@ FormatId RefineFrom(IOHandle* handle, uint32_t base, uint32_t size, FIZipWork* w
   }
   Archive archive;
   archive.work = work;
-  archive.zip = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  archive.source = &source;
+  archive.zip = zip_open_from_source(src, ZIP_RDONLY, &error);
   if (archive.zip == nullptr) zip_source_free(src);
   zip_error_fini(&error);
   FormatId id = 0;

@@ -96,6 +96,116 @@ TEST(XmlVocabulary, ReadersOnManyThreadsAgree) {
   for (int w : wrong) EXPECT_EQ(w, 0);
 }
 
+std::string Utf16Le(const std::string& text) {
+  std::string wide = "\xFF\xFE";
+  for (char c : text) wide += std::string{c, '\0'};
+  return wide;
+}
+
+// Documents in the encodings they declare or show, read one after another
+// on one thread: more of them than a thread's reader reads before it is made
+// anew, with broken ones between, so that a reset reader is reused and
+// replaced.
+TEST(XmlVocabulary, EncodingsOneAfterAnother) {
+  const struct {
+    const char* what;
+    std::string xml;
+    FormatId id;
+  } cases[] = {
+      {"EUC-KR text after the root",
+       "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\n<rss version=\"2.0\"><channel><title>\xC7\xD1\xB1\xB9</title>",
+       fiid::kRss},
+      {"Shift_JIS comment before the root, with '\\' and '~' trail bytes",
+       "<?xml version='1.0' encoding='Shift_JIS'?><!-- \x95\x5C\x83\x7E --><svg xmlns='http://www.w3.org/2000/svg'/>",
+       fiid::kSvg},
+      {"windows-1251 attribute of the root",
+       "<?xml version='1.0' encoding='windows-1251'?><feed xmlns='http://www.w3.org/2005/Atom' "
+       "title='\xCF\xF0\xE8\xEC\xE5\xF0'/>",
+       fiid::kAtom},
+      {"ISO-2022-JP, read as it is declared",
+       "<?xml version='1.0' encoding='ISO-2022-JP'?><rss version='2.0'><title>\x1B$B0!\x1B(B</title>", fiid::kRss},
+      {"an encoding no converter knows", "<?xml version='1.0' encoding='x-no-such'?><svg xmlns='http://www.w3.org/2000/svg'/>",
+       0},
+      {"ASCII declared, a byte beyond it",
+       "<?xml version='1.0' encoding='US-ASCII'?><!-- \xE9 --><svg xmlns='http://www.w3.org/2000/svg'/>", 0},
+      {"not well-formed", "<?xml version='1.0'?><a><b></a>", 0},
+      {"a UTF-8 byte-order mark", "\xEF\xBB\xBF<?xml version='1.0'?><svg xmlns='http://www.w3.org/2000/svg'/>",
+       fiid::kSvg},
+      {"UTF-16 with a byte-order mark", Utf16Le("<?xml version='1.0' encoding='UTF-16'?><svg xmlns='http://www.w3.org/2000/svg'/>"),
+       fiid::kSvg},
+      {"UTF-8 text after the root",
+       "<?xml version='1.0' encoding='UTF-8'?><rss version='2.0'><title>\xED\x95\x9C\xEA\xB5\xAD</title>", fiid::kRss},
+  };
+  for (int round = 0; round < 40; ++round)
+    for (const auto& c : cases) ASSERT_EQ(FIXmlVocabularyOf(View(c.xml)), c.id) << c.what << ", round " << round;
+  // Read from a handle, each answers the same; so does a document whose
+  // root is followed by bytes that are not UTF-8 a block or so later, where
+  // the answer depends on what the reader was handed before them.
+  std::string cut = "<?xml version=\"1.0\"?>\n<project name=\"f\" defauProjectlt=\"all\" basedir=\".\">ll\"/></pro";
+  cut += std::string(42, '\xFF') + "ject>\n";  // 131 bytes, as a fuzzer found them
+  std::vector<std::string> documents = {cut};
+  for (const auto& c : cases) documents.push_back(c.xml);
+  for (const std::string& xml : documents) {
+    IOMemorySpec spec{reinterpret_cast<const uint8_t*>(xml.data()), static_cast<uint32_t>(xml.size()), "x.xml"};
+    IOHandle* handle = nullptr;
+    ASSERT_EQ(IOOpen(&handle, IOSPEC_MEMORY, &spec, 1), 0);
+    EXPECT_EQ(FIRefineXmlVocabulary({handle, fiid::kXml, FIFLAG_EXTENDED, false, nullptr}).id, FIXmlVocabularyOf(View(xml)))
+        << xml;
+    handle->close(handle);
+  }
+}
+
+// Counts the bytes a handle's reads deliver.
+struct CountedMemory {
+  IOHandle ops;  // first: the IOHandle* is the CountedMemory*
+  IOHandle* inner;
+  uint64_t bytes = 0;
+
+  explicit CountedMemory(IOHandle* memory) : inner(memory) {
+    ops = IOHandle{nullptr, Read, nullptr, Seek, Tell, Info, nullptr};
+  }
+  static CountedMemory* Of(IOHandle* h) { return reinterpret_cast<CountedMemory*>(h); }
+  static int32_t Read(IOHandle* h, void* buffer, uint32_t size, uint32_t* count) {
+    const int32_t status = Of(h)->inner->read(Of(h)->inner, buffer, size, count);
+    if (status == 0) Of(h)->bytes += *count;
+    return status;
+  }
+  static int32_t Seek(IOHandle* h, int32_t origin, int32_t offset) { return Of(h)->inner->seek(Of(h)->inner, origin, offset); }
+  static int32_t Tell(IOHandle* h, uint32_t* at) { return Of(h)->inner->tell(Of(h)->inner, at); }
+  static int32_t Info(IOHandle* h, uint32_t code, void* buffer) { return Of(h)->inner->getinfo(Of(h)->inner, code, buffer); }
+};
+
+// The refiner reads the file only as far as the reader needs to see the
+// root, and never past its prefix.
+TEST(XmlVocabulary, TheFileIsReadAsFarAsTheRoot) {
+  const std::string body(1u << 20, ' ');
+  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'>";
+  const std::string comment = "<!--" + std::string(10000, 'c') + "-->";
+  const struct {
+    const char* what;
+    std::string xml;
+    FormatId id;
+    uint64_t most;  // bytes read
+  } cases[] = {
+      {"root first", "<?xml version='1.0'?>" + svg + "<g>" + body + "</g></svg>", fiid::kSvg, 1024},
+      {"root after a 10 KB comment", "<?xml version='1.0'?>" + comment + svg + "<g>" + body, fiid::kSvg, 11000},
+      {"no root within the prefix", "<?xml version='1.0'?><!--" + body + "-->" + svg, 0, kFIXmlPrefixBytes},
+  };
+  for (const auto& c : cases) {
+    IOMemorySpec spec{reinterpret_cast<const uint8_t*>(c.xml.data()), static_cast<uint32_t>(c.xml.size()), "x.xml"};
+    IOHandle* memory = nullptr;
+    ASSERT_EQ(IOOpen(&memory, IOSPEC_MEMORY, &spec, 1), 0);
+    CountedMemory counted(memory);
+    const FIRefineInput input{&counted.ops, fiid::kXml, FIFLAG_EXTENDED, false, nullptr};
+    EXPECT_EQ(FIRefineXmlVocabulary(input).id, c.id) << c.what;
+    EXPECT_LE(counted.bytes, c.most) << c.what;
+    uint32_t at = 1;
+    EXPECT_EQ(memory->tell(memory, &at), 0);
+    EXPECT_EQ(at, 0u) << c.what;
+    memory->close(memory);
+  }
+}
+
 DocItem Stream(const std::string& name, const std::string& bytes) { return {name, Bytes(bytes), false, {}}; }
 DocItem Storage(const std::string& name, std::vector<DocItem> children) { return {name, {}, true, std::move(children)}; }
 

@@ -32,6 +32,7 @@ struct Member {
   std::vector<uint8_t> data;  // as stored
   uint16_t method;            // 0 stored, 8 deflated
   uint32_t crc, size;         // of the data inflated, as the headers state them
+  std::vector<uint8_t> local_extra = {};  // the local header's extra fields
 };
 
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& in) {
@@ -69,13 +70,14 @@ std::vector<uint8_t> Zip(const std::vector<Member>& members) {
       Put32(*b, static_cast<uint32_t>(m.data.size()));
       Put32(*b, m.size);
       Put16(*b, static_cast<uint32_t>(m.name.size()));
-      Put16(*b, 0);
+      Put16(*b, local ? static_cast<uint32_t>(m.local_extra.size()) : 0);
       if (!local) {
         for (int i = 0; i < 3; ++i) Put16(*b, 0);  // comment length, disk, internal attributes
         Put32(*b, 0);
         Put32(*b, offset);
       }
       b->insert(b->end(), m.name.begin(), m.name.end());
+      if (local) b->insert(b->end(), m.local_extra.begin(), m.local_extra.end());
       if (local) b->insert(b->end(), m.data.begin(), m.data.end());
     }
   }
@@ -171,6 +173,74 @@ TEST(RefineZip, EncryptedOrDamagedDecidingMembersLeaveThePlainAnswer) {
 Member Stored(const std::string& name, const std::string& text) {
   const std::vector<uint8_t> data = Text(text);
   return {name, data, 0, Crc(data), static_cast<uint32_t>(data.size())};
+}
+
+// The deciding member's local header against its central entry: a header
+// that disagrees leaves the plain answer; one that defers its CRC and sizes
+// to a data descriptor, as streaming writers do, agrees.
+TEST(RefineZip, ADecidingMembersLocalHeaderMustAgreeWithItsCentralEntry) {
+  const Member mimetype = Stored("mimetype", kOdt);
+  const size_t central = 30 + mimetype.name.size() + mimetype.data.size();
+  const struct {
+    const char* what;
+    std::vector<std::pair<size_t, uint8_t>> edits;  // offset, byte
+    FormatId id;
+  } cases[] = {
+      {"as written", {}, fiid::kOdfText},
+      {"no local header magic", {{0, 'Q'}}, 0},
+      {"encrypted locally", {{6, 1}}, 0},
+      {"another method", {{8, 8}}, 0},
+      {"another CRC", {{14, static_cast<uint8_t>(mimetype.crc ^ 1)}}, 0},
+      {"another compressed size", {{18, 3}}, 0},
+      {"another name", {{30, 'M'}}, 0},
+      {"a longer name", {{26, 9}}, 0},
+      {"an extra field running past the data", {{28, 0xFF}, {29, 0xFF}}, 0},
+      {"CRC and sizes deferred to a data descriptor",
+       {{6, 8}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {22, 0}, {central + 8, 8}},
+       fiid::kOdfText},
+      {"the CRC alone deferred to a data descriptor, as zip writes to a pipe",
+       {{6, 8}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {central + 8, 8}}, fiid::kOdfText},
+      {"another CRC with a data descriptor", {{6, 8}, {14, static_cast<uint8_t>(mimetype.crc ^ 1)}, {central + 8, 8}}, 0},
+      {"zeros without a data descriptor", {{14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {22, 0}}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = Zip({mimetype});
+    for (const auto& [at, value] : c.edits) bytes[at] = value;
+    EXPECT_EQ(RefineBytes(bytes).refined.id, c.id) << c.what;
+  }
+  // Sizes stated as 0xFFFFFFFF locally: the ZIP64 extra field's count, and
+  // must agree too.
+  const uint32_t size = mimetype.size;
+  for (const auto& [stated, id] : {std::pair{size, fiid::kOdfText}, std::pair{size + 1, FormatId{0}}}) {
+    Member zip64 = mimetype;
+    zip64.local_extra = {1, 0, 16, 0};  // ZIP64: uncompressed, then compressed size
+    Put32(zip64.local_extra, stated);
+    Put32(zip64.local_extra, 0);
+    Put32(zip64.local_extra, size);
+    Put32(zip64.local_extra, 0);
+    std::vector<uint8_t> bytes = Zip({zip64});
+    std::fill(bytes.begin() + 18, bytes.begin() + 26, 0xFF);
+    EXPECT_EQ(RefineBytes(bytes).refined.id, id) << "ZIP64 size " << stated;
+  }
+}
+
+// Only deciding members are checked and read: a large archive costs its
+// central directory and the deciding members' headers and data, and a
+// doubled member that decides nothing leaves the kind named.
+TEST(RefineZip, OnlyTheDecidingMembersLocalHeadersAreRead) {
+  std::vector<Member> members = {Stored("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n")};
+  for (int i = 0; i < 2000; ++i) members.push_back(Stored("org/example/C" + std::to_string(i) + ".class", "\xCA\xFE\xBA\xBE"));
+  members.push_back(members.back());
+  const std::vector<uint8_t> bytes = Zip(members);
+  const Refined r = RefineBytes(bytes);
+  EXPECT_EQ(r.refined.id, fiid::kJar);
+  EXPECT_EQ(r.work.members_opened, 1u);
+  // 2002 local headers with their names and data take 140 KB; the central
+  // directory and its end 150 KB, read by libzip from the archive's last
+  // 64 KiB and then as a whole.
+  const size_t locals = 2002 * (30 + 24 + 4);
+  const size_t directory = bytes.size() - (locals + 30 + 20 + 23);
+  EXPECT_LE(r.work.bytes_read, directory + (64u << 10) + 4096) << "of " << bytes.size();
 }
 
 std::string ContentTypes(const std::string& main) {
