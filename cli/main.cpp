@@ -49,10 +49,11 @@ int PrintVersion() {
 
 int Identify(const Options& o) {
   Printer printer(o);
-  unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   // Threads pay off over many paths only: a few named paths, without a list
-  // or a walk, are identified on this thread.
-  if (!o.recursive && o.files_from.empty() && o.paths.size() <= kFewPaths) jobs = 1;
+  // or a walk, are identified on this thread, without asking how many
+  // processors there are.
+  const bool few = !o.recursive && o.files_from.empty() && o.paths.size() <= kFewPaths;
+  const unsigned jobs = few ? 1u : o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   std::string error;
   bool listed;
   if (jobs == 1) {
