@@ -3,8 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +51,37 @@ int PrintVersion() {
   return kExitOk;
 }
 
+// A run that goes on past kPreloadAfter (a list or a walk) loads the
+// containers module on a thread of its own, so that the first file that
+// needs it does not wait for it; a run that ends sooner loads nothing.
+constexpr auto kPreloadAfter = std::chrono::milliseconds(2);
+
+class Preloader {
+ public:
+  Preloader()
+      : thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!done_.wait_for(lock, kPreloadAfter, [this] { return finished_; })) {
+            lock.unlock();
+            UTPreloadModules();
+          }
+        }) {}
+  ~Preloader() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;  // last: it starts once the members above exist
+};
+
 int Identify(const Options& o) {
   Printer printer(o);
   // Threads pay off over many paths only: a few named paths, without a list
@@ -54,6 +89,8 @@ int Identify(const Options& o) {
   // processors there are.
   const bool few = !o.recursive && o.files_from.empty() && o.paths.size() <= kFewPaths;
   const unsigned jobs = few ? 1u : o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+  std::optional<Preloader> preloader;
+  if (!few) preloader.emplace();
   std::string error;
   bool listed;
   if (jobs == 1) {

@@ -128,6 +128,11 @@ ZOVUT_API IOHandle* UTOpenLookedPath(const char* path, const struct stat* looked
  * be loaded those formats are not looked into. warn, when set, is called once
  * with a one-line reason; set it before the first identification. */
 ZOVUT_API void UTSetModuleWarning(void (*warn)(const char* message));
+/* Loads that module now, so that the first file that needs it does not wait
+ * for it (a few ms): a host about to identify many files may call it from a
+ * thread of its own. Answers 0 when the module is loaded (or its code is
+ * linked in, as in the static library), -1 when it cannot be loaded. */
+ZOVUT_API int32_t UTPreloadModules(void);
 
 /* String resources: the name of format ID n is string 0x10000 + n. Answers 0
  * when the string exists and was stored (truncated to size, NUL-terminated). */

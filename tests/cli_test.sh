@@ -292,6 +292,12 @@ check "no container library for gzip without -z" "" "$(container_libs "$tool" "$
 loaded="$(container_libs "$tool" "$fx/doc.docx")"
 check "module and libzip for a ZIP package" "zip zovfi_containers" \
   "$(printf '%s' "$loaded" | grep -oE 'libzip|zovfi_containers' | sed 's/^lib//' | sort | tr '\n' ' ' | sed 's/ $//')"
+# A list that goes on for a while loads the module ahead of need, one that
+# ends at once does not.
+for i in $(seq 3000); do echo "$dir/notes"; done >"$dir/long-list"
+check "a long list loads the module ahead" "zovfi_containers.so " \
+  "$(container_libs "$tool" --files-from "$dir/long-list" | grep -oE 'zovfi_containers\.so ')"
+check "a list of one loads nothing" "" "$(echo "$dir/notes" | container_libs "$tool" --files-from -)"
 mkdir "$dir/no-module"
 first="$("$tool" -b --builtin-only "$fx/doc.docx" "$fx/feed.atom" "$fx/files.tar.gz" "$dir/a.png")"
 ZOVFI_MODULE_DIR="$dir/no-module" "$tool" -b -z "$fx/doc.docx" "$fx/feed.atom" "$fx/files.tar.gz" \

@@ -505,3 +505,6 @@ IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
   if (handle == nullptr) g_object_unref(child);
   return handle;
 }
+
+// Where this code is linked in, there is no module to load.
+extern "C" int32_t UTPreloadModules(void) { return 0; }

@@ -32,3 +32,5 @@ void UTCompoundClassId(const UTCompound* doc, uint8_t class_id[16]) {
 IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
   return doc != nullptr ? UTContainersModule()->compound_open_child(doc, name, storage) : nullptr;
 }
+
+extern "C" int32_t UTPreloadModules(void) { return UTContainersModule() != nullptr ? 0 : -1; }

@@ -1,5 +1,6 @@
 // The library as the tool links it, over the containers module: threads that
-// all need the module at once load it once and answer as one thread does.
+// all need the module at once, and a preload among them, load it once and
+// answer as one thread does.
 // Built with the refiner fixtures' tests (tests/refine_fixtures_test.cpp) into
 // zovfi_lazy_tests, so that every refiner answer is checked through the module.
 #include <gtest/gtest.h>
@@ -63,7 +64,14 @@ TEST(LazyLoading, ThreadsNeedingTheModuleAtOnceLoadItOnceAndAgree) {
       }
     });
   }
+  // A host's preload, racing with the first needs.
+  std::atomic<int> preloaded{1};
+  threads.emplace_back([&] {
+    while (ready.load() < kThreads) std::this_thread::yield();
+    preloaded.store(UTPreloadModules());
+  });
   for (std::thread& t : threads) t.join();
+  EXPECT_EQ(preloaded.load(), 0);
   for (int t = 0; t < kThreads; ++t) {
     for (size_t i = 0; i < std::size(kCases); ++i) {
       const Case& c = kCases[(i + t) % std::size(kCases)];
