@@ -88,6 +88,20 @@ void Fail(PathResult& r, int error, const char* message = nullptr) {
   r.detail = message != nullptr ? message : std::strerror(error);
 }
 
+// Identifies bytes held in memory under the path's name; no bytes are named
+// as empty, with empty_mime as the plain MIME type.
+void RunOnBytes(const void* data, size_t size, const Options& o, PathResult& r, const char* empty_mime) {
+  IOMemorySpec spec{data, static_cast<uint32_t>(size), r.path.c_str()};
+  IOHandle* handle = nullptr;
+  if (IOOpen(&handle, IOSPEC_MEMORY, &spec, 1) != 0) {
+    Fail(r, ENOMEM);
+    return;
+  }
+  Run(handle, o, r);
+  handle->close(handle);
+  if (size == 0) NameEmpty(o, empty_mime, r);
+}
+
 // Reads up to kStreamBound bytes of a descriptor and identifies them.
 void IdentifyStream(int fd, const Options& o, PathResult& r, bool whole_is_size) {
   std::string data;
@@ -107,15 +121,7 @@ void IdentifyStream(int fd, const Options& o, PathResult& r, bool whole_is_size)
     }
     size += static_cast<size_t>(n);
   }
-  IOMemorySpec spec{data.data(), static_cast<uint32_t>(size), r.path.c_str()};
-  IOHandle* handle = nullptr;
-  if (IOOpen(&handle, IOSPEC_MEMORY, &spec, 1) != 0) {
-    Fail(r, ENOMEM);
-    return;
-  }
-  Run(handle, o, r);
-  handle->close(handle);
-  if (size == 0) NameEmpty(o, kEmptyStreamMime, r);
+  RunOnBytes(data.data(), size, o, r, kEmptyStreamMime);
 }
 
 void IdentifyDevice(const Options& o, PathResult& r) {
@@ -139,17 +145,8 @@ int OpenError(const char* path) {
 // An empty file is answered from its size alone, without an open (as file(1)
 // does): its answer is that of no bytes under its name.
 void IdentifyEmpty(const Options& o, PathResult& r) {
-  static constexpr unsigned char kNothing[1] = {0};
-  IOMemorySpec spec{kNothing, 0, r.path.c_str()};
-  IOHandle* handle = nullptr;
-  if (IOOpen(&handle, IOSPEC_MEMORY, &spec, 1) != 0) {
-    Fail(r, ENOMEM);
-    return;
-  }
   r.size = 0;
-  Run(handle, o, r);
-  handle->close(handle);
-  NameEmpty(o, kEmptyFileMime, r);
+  RunOnBytes("", 0, o, r, kEmptyFileMime);
 }
 
 void IdentifyRegular(const Options& o, const struct stat& st, PathResult& r) {

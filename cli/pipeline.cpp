@@ -118,12 +118,7 @@ void Pipeline::AwaitPrinted(std::unique_lock<std::mutex>& lock, size_t count) {
       Wake(wake);
       lock.lock();
     } else if (taken_ < produced_) {
-      size_t first = 0;
-      const size_t take = TakeShare(first, kTake);
-      lock.unlock();
-      Identify(first, take);
-      Drain();
-      lock.lock();
+      IdentifyShare(lock, kTake);
     } else {
       printed_wanted_ = count;
       ready_.wait(lock, [&] { return printed_ >= count; });
@@ -210,6 +205,17 @@ size_t Pipeline::TakeShare(size_t& first, size_t most) {
   return take;
 }
 
+// Takes a share of at most `most` waiting paths, and identifies and prints
+// it with the lock let go. Under mutex_ (held by lock), with paths waiting.
+void Pipeline::IdentifyShare(std::unique_lock<std::mutex>& lock, size_t most) {
+  size_t first = 0;
+  const size_t take = TakeShare(first, most);
+  lock.unlock();
+  Identify(first, take);
+  Drain();
+  lock.lock();
+}
+
 void Pipeline::Identify(size_t first, size_t count) {
   for (size_t seq = first; seq < first + count; ++seq) {
     Slot& slot = slots_[seq % window_];
@@ -288,12 +294,7 @@ void Pipeline::Await(Listing& listing) {
   // A worker is listing it: meanwhile the walk identifies a path or two.
   while (listing.state != Listing::Listed) {
     if (taken_ < produced_) {
-      size_t first = 0;
-      const size_t take = TakeShare(first, kHelpTake);
-      lock.unlock();
-      Identify(first, take);
-      Drain();
-      lock.lock();
+      IdentifyShare(lock, kHelpTake);
       continue;
     }
     awaiting_ = true;

@@ -74,6 +74,7 @@ class Pipeline : public Lister {
   bool ListingReady();
   std::shared_ptr<Listing> TakeListing();
   size_t TakeShare(size_t& first, size_t most);
+  void IdentifyShare(std::unique_lock<std::mutex>& lock, size_t most);
   void Identify(size_t first, size_t count);
   void List(Listing& listing);
   size_t Listed(Listing& listing);

@@ -25,9 +25,8 @@ namespace {
 bool PrefixInPlace(IOHandle* handle, size_t max, FIPrefix* prefix) {
   IOView view{0, nullptr, 0};
   if (handle->getinfo(handle, IOINFO_VIEW, &view) != 0 || view.data == nullptr || view.length == 0) return false;
-  uint32_t size = 0;
-  const bool sized = handle->seek(handle, IOSEEK_END, 0) == 0 && handle->tell(handle, &size) == 0;
-  if (handle->seek(handle, IOSEEK_SET, 0) != 0 || !sized || view.length > size) return false;
+  const uint32_t size = FIHandleSize(handle);
+  if (view.length > size) return false;
   const size_t want = size < max ? size : max;
   if (view.length < want) return false;
   prefix->bytes = std::span(view.data, want);
@@ -48,13 +47,13 @@ FIPrefix FIReadPrefix(IOHandle* handle, size_t max) {
   prefix.whole = have < max || FIRead(handle, &probe, 1) == 0;
   prefix.storage.resize(have);
   prefix.bytes = prefix.storage;
-  handle->seek(handle, 0, 0);
+  handle->seek(handle, IOSEEK_SET, 0);
   return prefix;
 }
 
 uint32_t FIHandleSize(IOHandle* handle) {
   uint32_t size = 0;
-  if (handle->seek(handle, 2, 0) != 0 || handle->tell(handle, &size) != 0) size = 0;
-  handle->seek(handle, 0, 0);
+  if (handle->seek(handle, IOSEEK_END, 0) != 0 || handle->tell(handle, &size) != 0) size = 0;
+  handle->seek(handle, IOSEEK_SET, 0);
   return size;
 }

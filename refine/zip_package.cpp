@@ -163,6 +163,20 @@ struct Archive {
 
   bool Has(const char* name) const { return zip_name_locate(zip, name, ZIP_FL_ENC_RAW) >= 0; }
 
+  // The members' names in directory order, at most kFIZipMaxNamesScanned
+  // over the whole refinement, until kind answers a format for one.
+  template <typename Kind>
+  FormatId FirstKindByName(Kind kind) {
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count && work->names_scanned < kFIZipMaxNamesScanned; ++i) {
+      ++work->names_scanned;
+      const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+      if (name == nullptr) continue;
+      if (const FormatId id = kind(std::string_view(name))) return id;
+    }
+    return 0;
+  }
+
   // No other entry of the directory has the name: a doubled deciding member
   // could be read either way.
   bool Unique(zip_int64_t index, const char* name) const {
@@ -409,17 +423,12 @@ FormatId ByLayout(Archive& a) {
   if (a.Has("doc.kml")) return fiid::kKmz;
   // A NuGet package keeps its .nuspec at the root; a KMZ may name its KML
   // otherwise, at the root too.
-  const zip_int64_t count = zip_get_num_entries(a.zip, 0);
-  for (zip_int64_t i = 0; i < count && a.work->names_scanned < kFIZipMaxNamesScanned; ++i) {
-    ++a.work->names_scanned;
-    const char* name = zip_get_name(a.zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-    if (name == nullptr) continue;
-    const std::string_view n = name;
-    if (n.find('/') != std::string_view::npos) continue;
+  return a.FirstKindByName([](std::string_view n) -> FormatId {
+    if (n.find('/') != std::string_view::npos) return 0;
     if (EndsWith(n, ".nuspec")) return fiid::kNupkg;
     if (EndsWith(n, ".kml")) return fiid::kKmz;
-  }
-  return 0;
+    return 0;
+  });
 }
 
 bool StartsWith(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
@@ -514,18 +523,14 @@ FormatId ByAppleOrSketch(Archive& a) {
   const bool iwork = a.Has("Index/Document.iwa");
   const bool sketch = !iwork && a.Has("document.json") && a.Has("meta.json");
   if (!iwork && !sketch) return ByIWork09Root(a);
-  const zip_int64_t count = zip_get_num_entries(a.zip, 0);
-  for (zip_int64_t i = 0; i < count && a.work->names_scanned < kFIZipMaxNamesScanned; ++i) {
-    ++a.work->names_scanned;
-    const char* name = zip_get_name(a.zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-    if (name == nullptr) continue;
-    const std::string_view n = name;
+  const FormatId by_name = a.FirstKindByName([&](std::string_view n) -> FormatId {
     if (sketch && StartsWith(n, "pages/") && EndsWith(n, ".json")) return fiid::kSketch;
     if (iwork && EndsWith(n, ".iwa"))
       for (std::string_view slide : kKeynoteSlideMembers)
         if (StartsWith(n, slide)) return fiid::kKeynote;
-  }
-  if (sketch) return 0;
+    return 0;
+  });
+  if (by_name != 0 || sketch) return by_name;
   std::string head;
   uint64_t type = 0;
   if (a.ReadStart("Index/Document.iwa", kIwaHeadBytes, &head) && FirstIwaType(head, &type)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compound_doc.h"
+#include "deflated.h"
 #include "formats/container_ids.h"
 #include "formats/extended_ids.h"
 #include "formats/ids.h"
@@ -418,19 +419,7 @@ TEST(Decompress, Lz4LegacyBlocksStopAtTheBoundAndADamagedBlockFails) {
   handle->close(handle);
 }
 
-std::vector<uint8_t> Gzip(const std::string& text) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-  std::vector<uint8_t> out(deflateBound(&z, text.size()) + 32);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+std::vector<uint8_t> Gzip(const std::string& text) { return Deflated(text.data(), text.size(), kGzipDeflate); }
 
 TEST(Decompress, AGzippedGnumericWorkbookAnswersWhatItIs) {
   const std::vector<uint8_t> bytes = Gzip(

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "deflated.h"
 #include "formats/container_ids.h"
 #include "refine/zip_package.h"
 #include "zovfi.h"
@@ -35,19 +36,7 @@ struct Member {
   std::vector<uint8_t> local_extra = {};  // the local header's extra fields
 };
 
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& in) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-  std::vector<uint8_t> out(deflateBound(&z, in.size()));
-  z.next_in = const_cast<uint8_t*>(in.data());
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& in) { return Deflated(in.data(), in.size(), kRawDeflate); }
 
 uint32_t Crc(const std::vector<uint8_t>& data) {
   return static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
