@@ -20,6 +20,7 @@ class TableWalk {
         runs_(table.runs),
         keys_(table.keys),
         count_(table.count),
+        pass_past_end_(table.records_seek_first),
         reader_(reader),
         context_(context),
         options_(options) {}
@@ -39,9 +40,11 @@ class TableWalk {
           // The same seek and get that the record would make, when the
           // window holds its byte; a refusal leaves the reader as the
           // record would.
-          if (FIReaderSeekInWindow(reader_, gate.offset) &&
-              !FIGateAdmits(gate, static_cast<uint8_t>(FIGetByte(reader_))))
+          if (FIReaderSeekInWindow(reader_, gate.offset)) {
+            if (!FIGateAdmits(gate, static_cast<uint8_t>(FIGetByte(reader_)))) continue;
+          } else if (PastEnd(gate)) {
             continue;
+          }
           break;
         case FIGATE_CLASSID:
           if (!context_.has_class_id) {
@@ -63,6 +66,15 @@ class TableWalk {
   }
 
  private:
+  // Whether the gate's byte lies past the end of the data, so that its
+  // record cannot match: its get finds nothing, which a byte other than an
+  // inverted one refuses. Only in tables whose records all seek first, as
+  // the record's seek is not made.
+  bool PastEnd(const FISigGate& gate) const {
+    uint32_t end = 0;
+    return pass_past_end_ && !gate.invert && FIReaderKnownEnd(reader_, &end) && gate.offset >= end;
+  }
+
   // Runs record i in full.
   void Execute(size_t i) {
     const FISigGate& gate = gates_[i];
@@ -123,6 +135,7 @@ class TableWalk {
   const FISigGateRun* const runs_;
   const FISigKey* const keys_;
   const size_t count_;
+  const bool pass_past_end_;
   FIReader* reader_;
   const FISigContext& context_;
   const FIIdOptions& options_;

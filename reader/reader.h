@@ -87,6 +87,20 @@ inline bool FIReaderView(FIReader* r, uint32_t offset, IOView* view) {
   return FIReaderViewChecked(r, offset, view);
 }
 
+// Where the data is known to end: at the size the handle gave with views it
+// shows, or where a view showed nothing. False when neither is known.
+inline bool FIReaderKnownEnd(const FIReader* r, uint32_t* end) {
+  if (r->end_known) {
+    *end = r->end_at;
+    return true;
+  }
+  if (r->view_limit_known && !r->views_refused) {
+    *end = r->view_limit;
+    return true;
+  }
+  return false;
+}
+
 // True when the window holds the byte at target.
 inline bool FIReaderHolds(const FIReader* r, uint32_t target) {
   return target >= r->base && target - r->base < r->filled;

@@ -4,6 +4,7 @@
 #include "refine/text_encoding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "refine/prefix.h"
@@ -73,6 +74,14 @@ bool ValidUtf8(std::span<const uint8_t> b, bool whole) {
   size_t i = 0;
   const size_t n = b.size();
   while (i < n) {
+    // ASCII eight bytes at a time: most text is mostly ASCII.
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, b.data() + i, sizeof word);
+      if ((word & 0x8080808080808080u) != 0) break;
+      i += 8;
+    }
+    if (i >= n) break;
     const uint8_t c = b[i];
     if (c < 0x80) {
       ++i;

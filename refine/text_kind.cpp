@@ -5,7 +5,10 @@
 // JSON is checked by the strict scanner of refine/json_prefix.cpp.
 #include "refine/text_kind.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cctype>
 #include <cstring>
 #include <initializer_list>
@@ -37,93 +40,115 @@ inline bool Opens(string_view line, string_view start) {
   return start.size() == 1 || (line[1] == start[1] && line.starts_with(start));
 }
 
+// The set bits of x, without the library call that a build for processors
+// without a population count instruction would make.
+constexpr size_t CountBits(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555u);
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<size_t>((x * 0x0101010101010101u) >> 56);
+}
+static_assert(CountBits(0) == 0 && CountBits(~uint64_t{0}) == 64 && CountBits(0x8000000000000001u) == 2);
+
 struct Text {
   string_view all;
   bool whole;
-  // The lines of the prefix, split once, as offsets and lengths (left
-  // uninitialised past line_count); a last line cut by the prefix is left
-  // out.
-  std::array<uint32_t, kMaxLines> starts;
-  std::array<uint32_t, kMaxLines> lengths;
+  // The lines of the prefix, split once: line i runs from just after
+  // ends[i] to ends[i + 1], where its terminator stands (ends[0] stands one
+  // before the start); a last line cut by the prefix is left out. Each
+  // line's first byte is kept too: tests that look for lines opening with a
+  // marker search the first bytes for its first byte.
+  static constexpr uint32_t kBeforeStart = UINT32_MAX;  // + 1 wraps to 0
+  static constexpr size_t kBlock = 64;                  // bytes whose newlines are found at once
+  static constexpr size_t kUnroll = 4;                  // newlines written per step
+  // Room for the newlines that a block's last steps write past the count.
+  std::array<uint32_t, 1 + kMaxLines + kBlock + kUnroll> ends;
+  std::array<uint8_t, kMaxLines> initials;
+  std::array<bool, 256> opens{};  // whether some line opens with the byte
   size_t line_count = 0;
-  // The lines that open with each byte, in order: a list per byte, through
-  // the first line of each and the next line that opens alike. Tests that
-  // look for lines opening with a marker walk only the lines that open with
-  // its first byte.
-  static constexpr uint8_t kNoLine = 0xFF;
-  static constexpr uint8_t kScratch = kMaxLines;  // where a list's first link is written
-  static_assert(kMaxLines < kNoLine);
-  std::array<uint8_t, 256> first_of;
-  std::array<uint8_t, 256> last_of;
-  std::array<uint8_t, kMaxLines + 1> next_like;
 
   Text(string_view bytes, bool is_whole) : all(bytes), whole(is_whole) {
-    first_of.fill(kNoLine);
-    last_of.fill(kScratch);
     const char* p = all.data();
     const size_t n = all.size();
-    size_t at = 0, i = 0;
+    ends[0] = kBeforeStart;
+    size_t count = 0, i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time, four at once: a mask of the newlines among 64
-    // bytes, so that the branch on whether a block holds any is taken once
-    // per 64 bytes, not once per 16.
+    // A mask of the newlines among 64 bytes, sixteen at a time; its bits are
+    // written out four at a time whether or not they are there, so that the
+    // loop over them runs a number of times the processor can guess (the
+    // ones past the count are overwritten or never read).
     const __m128i newline = _mm_set1_epi8('\n');
     auto mask16 = [&](size_t from) {
       const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
       return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline))));
     };
-    for (; i + 64 <= n && line_count < kMaxLines; i += 64) {
+    for (; i + kBlock <= n && count < kMaxLines; i += kBlock) {
       uint64_t mask = mask16(i) | mask16(i + 16) << 16 | mask16(i + 32) << 32 | mask16(i + 48) << 48;
-      for (; mask != 0 && line_count < kMaxLines; mask &= mask - 1) {
-        const size_t stop = i + static_cast<size_t>(__builtin_ctzll(mask));
-        Add(at, stop);
-        at = stop + 1;
-      }
+      const size_t found = CountBits(mask);
+      for (uint32_t* out = ends.data() + 1 + count; mask != 0; out += kUnroll)
+        for (size_t k = 0; k < kUnroll; ++k) {
+          out[k] = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(mask)));
+          mask &= mask - 1;
+        }
+      count += found;
     }
 #endif
-    for (; i < n && line_count < kMaxLines; ++i)
-      if (p[i] == '\n') {
-        Add(at, i);
-        at = i + 1;
-      }
-    if (whole && at < n && line_count < kMaxLines) Add(at, n);
+    for (; i < n && count < kMaxLines; ++i)
+      if (p[i] == '\n') ends[1 + count++] = static_cast<uint32_t>(i);
+    line_count = count < kMaxLines ? count : kMaxLines;
+    const size_t after = line_count > 0 ? ends[line_count] + 1u : 0;
+    if (whole && after < n && line_count < kMaxLines) ends[1 + line_count++] = static_cast<uint32_t>(n);
+    // An empty line's first byte is its terminator ('\n' or '\r'), which no
+    // test asks for.
+    for (size_t l = 0; l < line_count; ++l) {
+      const uint8_t initial = static_cast<uint8_t>(p[static_cast<uint32_t>(ends[l] + 1u)]);
+      initials[l] = initial;
+      opens[initial] = true;
+    }
   }
 
-  // Without branches on the line's content, which a processor cannot guess:
-  // an empty line marks its terminator ('\n' or '\r') as an initial, which
-  // no test asks for.
-  void Add(size_t at, size_t stop) {
-    const size_t length = stop - at;
-    const size_t cr = length > 0 ? static_cast<size_t>(all[stop - 1] == '\r') : 0;
-    starts[line_count] = static_cast<uint32_t>(at);
-    lengths[line_count] = static_cast<uint32_t>(length - cr);
-    ++line_count;
-    const uint8_t c = static_cast<uint8_t>(all[at < all.size() ? at : 0]);
-    const uint8_t line = static_cast<uint8_t>(line_count - 1);
-    next_like[line] = kNoLine;
-    next_like[last_of[c]] = line;
-    last_of[c] = line;
-    first_of[c] = first_of[c] == kNoLine ? line : first_of[c];
+  string_view Line(size_t i) const {
+    const size_t at = static_cast<uint32_t>(ends[i] + 1u), stop = ends[i + 1];
+    const size_t cr = stop > at && all[stop - 1] == '\r' ? 1 : 0;
+    return string_view(all.data() + at, stop - at - cr);
   }
-  string_view Line(size_t i) const { return string_view(all.data() + starts[i], lengths[i]); }
 
   template <typename Fn>
   void EachLine(Fn fn) const {
     for (size_t i = 0; i < line_count; ++i)
       if (!fn(Line(i))) return;
   }
+  // The next line from line from on that opens with c, or line_count: the
+  // first bytes are compared sixteen at a time, inline, as the tests ask
+  // this a dozen times a text.
+  size_t NextOpeningWith(char c, size_t from) const {
+    if (!opens[static_cast<uint8_t>(c)]) return line_count;
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; i + 16 <= line_count; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(initials.data() + i));
+      if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted))))
+        return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; i < line_count; ++i)
+      if (initials[i] == static_cast<uint8_t>(c)) return i;
+    return line_count;
+  }
   // The lines that open with c, in order, until fn answers false.
   template <typename Fn>
   void EachLineOpeningWith(char c, Fn fn) const {
-    for (uint8_t i = first_of[static_cast<uint8_t>(c)]; i != kNoLine; i = next_like[i])
+    for (size_t i = NextOpeningWith(c, 0); i < line_count; i = NextOpeningWith(c, i + 1))
       if (!fn(Line(i))) return;
   }
   // Whether some line starts with c: a test whose markers all open a line
   // with characters that no line opens with is settled without the lines.
-  bool SomeLineStartsWith(char c) const { return first_of[static_cast<uint8_t>(c)] != kNoLine; }
+  bool SomeLineStartsWith(char c) const { return opens[static_cast<uint8_t>(c)]; }
+  // The first line, cut or not: the prefix up to its first newline.
   string_view FirstLine() const {
-    const size_t nl = all.find('\n');
-    string_view line = all.substr(0, nl == string_view::npos ? all.size() : nl);
+    if (line_count > 0) return Line(0);
+    string_view line = all;  // no newline in the prefix
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
   }
@@ -293,30 +318,37 @@ FormatId Mail(const Text& t) {
 
 FormatId Encoded(const Text& t) {
   if (t.FirstLine().starts_with("=ybegin ")) return fiid::kYenc;
-  if (!t.SomeLineStartsWith('=') && !t.SomeLineStartsWith('b')) return 0;  // no =ybegin or begin line
-  FormatId id = 0;
-  bool begun = false;
-  t.EachLine([&](string_view line) {
-    if (!begun) {
-      if (Opens(line, "=ybegin ") && line.find(" name=") != string_view::npos) {
-        id = fiid::kYenc;
-        return false;
-      }
-      if (Opens(line, "begin ") && line.size() > 10 && line[6] >= '0' && line[6] <= '7') begun = true;
-      return true;
+  // The first =ybegin line with a name, or the first begin line, whichever
+  // comes first, decides: uuencoded and xxencoded data are told by the line
+  // after the begin line.
+  size_t ybegin = t.line_count, begin = t.line_count;
+  for (size_t i = t.NextOpeningWith('=', 0); i < t.line_count; i = t.NextOpeningWith('=', i + 1)) {
+    const string_view line = t.Line(i);
+    if (Opens(line, "=ybegin ") && line.find(" name=") != string_view::npos) {
+      ybegin = i;
+      break;
     }
-    // A full line: 45 bytes, 60 characters after the length character.
-    if (line.size() == 61 && line[0] == 'M') id = fiid::kUuencode;
-    if (line.size() == 61 && line[0] == 'h') id = fiid::kXxencode;
-    return false;
-  });
-  return id;
+  }
+  for (size_t i = t.NextOpeningWith('b', 0); i < t.line_count && i < ybegin; i = t.NextOpeningWith('b', i + 1)) {
+    const string_view line = t.Line(i);
+    if (Opens(line, "begin ") && line.size() > 10 && line[6] >= '0' && line[6] <= '7') {
+      begin = i;
+      break;
+    }
+  }
+  if (ybegin < begin) return fiid::kYenc;
+  if (begin + 1 >= t.line_count) return 0;
+  // A full line: 45 bytes, 60 characters after the length character.
+  const string_view line = t.Line(begin + 1);
+  if (line.size() == 61 && line[0] == 'M') return fiid::kUuencode;
+  if (line.size() == 61 && line[0] == 'h') return fiid::kXxencode;
+  return 0;
 }
 
 FormatId Diff(const Text& t) {
   // A "+++ " line right after a "--- " line.
   bool found = false;
-  for (uint8_t i = t.first_of['+']; i != Text::kNoLine && !found; i = t.next_like[i])
+  for (size_t i = t.NextOpeningWith('+', 0); i < t.line_count && !found; i = t.NextOpeningWith('+', i + 1))
     found = i > 0 && Opens(t.Line(i), "+++ ") && Opens(t.Line(i - 1), "--- ");
   if (found && (t.Contains("\n@@ -") || t.Contains("\n*** "))) return fiid::kDiff;
   return 0;
@@ -397,8 +429,30 @@ bool IsRule(string_view line) {
 
 // Rules with tab-led recipes, and what only makefiles write beside them:
 // .PHONY, variable assignments, automatic variables in a recipe.
+// Whether some tab-led line that a recipe could be follows a rule: the last
+// line before it that is not empty and not tab-led. Each such line is judged
+// once, and only where a tab-led line follows it.
+bool HasRecipeAfterRule(const Text& t) {
+  size_t anchor = t.line_count;  // none yet
+  int anchor_is_rule = -1;       // not judged yet
+  for (size_t i = 0; i < t.line_count; ++i) {
+    const string_view line = t.Line(i);
+    if (line.empty()) continue;
+    if (line[0] != '\t') {
+      anchor = i;
+      anchor_is_rule = -1;
+      continue;
+    }
+    if (anchor == t.line_count || line.size() <= 1 || line[1] == ' ' || line[1] == '\t') continue;
+    if (anchor_is_rule < 0) anchor_is_rule = IsRule(t.Line(anchor)) ? 1 : 0;
+    if (anchor_is_rule == 1) return true;
+  }
+  return false;
+}
+
 FormatId Makefile(const Text& t) {
   if (!t.SomeLineStartsWith('\t')) return 0;  // no recipe
+  if (!HasRecipeAfterRule(t)) return 0;
   bool rule = false, recipe = false, strong = false;
   t.EachLine([&](string_view line) {
     if (Opens(line, ".PHONY:")) strong = true;
@@ -428,9 +482,13 @@ FormatId Delimited(const Text& t) {
       if (line.empty()) return true;
       size_t count = 1;
       bool quoted = false;
-      for (char c : line) {
-        if (c == '"') quoted = !quoted;
-        if (c == delimiter && !quoted) ++count;
+      if (line.find('"') == string_view::npos) {
+        count += static_cast<size_t>(std::count(line.begin(), line.end(), delimiter));
+      } else {
+        for (char c : line) {
+          if (c == '"') quoted = !quoted;
+          if (c == delimiter && !quoted) ++count;
+        }
       }
       if (quoted) consistent = false;  // fields spanning lines are not judged
       if (lines == 0) fields = count;

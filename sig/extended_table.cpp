@@ -229,8 +229,10 @@ constexpr FISigSource kWeakRecords[] = {
 
 constexpr std::string_view kStrongName = "ext-strong";
 constexpr std::string_view kWeakName = "ext-weak";
-using Strong = FISigCompiledTable<kStrongRecords, kStrongName>;
-using Weak = FISigCompiledTable<kWeakRecords, kWeakName>;
+using Strong = FISigCompiledTable<kStrongRecords, kStrongName, true>;
+using Weak = FISigCompiledTable<kWeakRecords, kWeakName, true>;
+static_assert(Strong::kRecordsSeekFirst && Weak::kRecordsSeekFirst,
+              "every extended record seeks first, so that the walk may pass over those past the end");
 
 }  // namespace
 

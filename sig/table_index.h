@@ -43,6 +43,13 @@ constexpr size_t FISigNextRecord(std::span<const uint8_t> code, size_t start) {
   return size;
 }
 
+// Whether the record at start moves to where it reads before anything else.
+constexpr bool FISigSeeksFirst(std::span<const uint8_t> code, size_t start) {
+  if (start + 1 >= code.size() || code[start] != SIG_OP) return false;
+  const uint8_t op = code[start + 1];
+  return op == SIG_REWIND || op == SIG_SEEK || op == SIG_SEEKEND;
+}
+
 // How many records the walk finds.
 constexpr size_t FISigCountRecords(std::span<const uint8_t> code) {
   size_t n = 0;
@@ -193,8 +200,10 @@ constexpr void FISigLinkGates(std::span<FISigGate> gates, std::span<const FISigG
 
 // A table written in this source, assembled and indexed when it is compiled.
 // Records is a constexpr array of FISigSource numbered 1, 2, 3, ...; Name the
-// table's name in its records' keys.
-template <const auto& Records, const std::string_view& Name>
+// table's name in its records' keys. PassPastEnd lets the walk pass over
+// records that read past the end of the data, where every record seeks first
+// (FISigTableView::records_seek_first); the built-in table's walk does not.
+template <const auto& Records, const std::string_view& Name, bool PassPastEnd = false>
 struct FISigCompiledTable {
   static constexpr size_t kSize = FISigAssembledSize(Records);
   static constexpr std::array<uint8_t, kSize> kCode = FISigAssembleTable<kSize>(Records);
@@ -246,9 +255,15 @@ struct FISigCompiledTable {
     return keys;
   }();
 
+  static constexpr bool kRecordsSeekFirst = [] {
+    for (size_t i = 0; i < kCount; ++i)
+      if (!FISigSeeksFirst(std::span<const uint8_t>(kCode.data(), kSize), kStarts[i])) return false;
+    return true;
+  }();
+
   static constexpr FISigTableView kView{Name,          kCode.data(),  kSize,       kStarts.data(),
                                         kCount,        kGates.data(), kDetails.data(), kRuns.data(),
-                                        kRunCount,     kKeys.data(),  Records};
+                                        kRunCount,     kKeys.data(),  Records,     kRecordsSeekFirst && PassPastEnd};
 };
 
 // FISigNextRecord over a view's bytecode.

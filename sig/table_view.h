@@ -27,4 +27,9 @@ struct FISigTableView {
   const FISigKey* keys;  // one per record: "builtin:195"
   // The records as written, one per record, when the table keeps them.
   const FISigSource* sources;
+  // Every record moves to where it reads before it reads (rewind, seek or
+  // seekend first): the walk may then pass over a record whose first byte
+  // lies past the end of the data, which cannot match, without leaving the
+  // reader where that record's seek would have.
+  bool records_seek_first;
 };
