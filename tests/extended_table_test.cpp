@@ -116,3 +116,39 @@ TEST(ExtendedTable, WithTheFlagEveryFixtureAnswersItsFormat) {
     EXPECT_EQ(r.id, want) << c.file << " (" << (r.basis != nullptr ? r.basis : "") << ")";
   }
 }
+
+// Over a memory handle, which shows its bytes and its size, the walk passes
+// over records whose first byte lies past the end of the data: a file that
+// ends just after a descriptor's magic, far past the reader's window, still
+// answers; one a byte shorter does not.
+TEST(ExtendedTable, DescriptorsAtTheEndOfTheDataStillAnswer) {
+  struct Cut {
+    const char* file;
+    size_t magic_end;  // the offset just after the magic that decides
+    FormatId id;
+  };
+  const Cut kCuts[] = {
+      {"iso9660.iso", 32769 + 5, FIID_ISO9660},  // CD001 in the first descriptor
+      {"udf.iso", 36865 + 5, FIID_UDF},          // BEA01 after two ISO 9660 descriptors
+  };
+  const uint8_t no_extension[3] = {0, 0, 0};
+  const FISigContext context{no_extension, false, nullptr};
+  for (const Cut& c : kCuts) {
+    std::vector<uint8_t> bytes = Fixture(c.file);
+    ASSERT_GE(bytes.size(), c.magic_end) << c.file;
+    for (size_t keep : {bytes.size(), c.magic_end, c.magic_end - 1}) {
+      IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(keep), nullptr};
+      IOHandle* handle = nullptr;
+      ASSERT_EQ(IOOpen(&handle, IOSPEC_MEMORY, &spec, 1), 0);
+      FIReader* reader = FIReaderCreate(handle);
+      FIMatch m = FIWalkTable(FIExtendedStrongTable(), reader, context, FIIdOptions{});
+      if (m.record == 0) m = FIWalkTable(FIExtendedWeakTable(), reader, context, FIIdOptions{});
+      FIReaderDestroy(reader);
+      handle->close(handle);
+      if (keep >= c.magic_end)
+        EXPECT_EQ(m.id, c.id) << c.file << " cut to " << keep;
+      else
+        EXPECT_NE(m.id, c.id) << c.file << " cut to " << keep;
+    }
+  }
+}
