@@ -3,6 +3,10 @@
 // then Latin-1 where no C1 control bytes occur.
 #include "refine/text_encoding.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -117,6 +121,35 @@ bool ValidUtf8(std::span<const uint8_t> b, bool whole) {
   return true;
 }
 
+// Whether the bytes hold a NUL, and whether a byte of 0x80 or more: one pass,
+// sixteen bytes at a time where the processor can.
+struct ByteKinds {
+  bool nul;
+  bool high;
+};
+
+ByteKinds KindsOf(std::span<const uint8_t> b) {
+  size_t i = 0;
+  bool nul = false;
+  uint8_t bits = 0;  // bit 7 set: a byte of 0x80 or more
+#if defined(__SSE2__)
+  __m128i zeros = _mm_setzero_si128(), any = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= b.size(); i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + i));
+    zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(chunk, zero));
+    any = _mm_or_si128(any, chunk);
+  }
+  nul = _mm_movemask_epi8(zeros) != 0;
+  bits = _mm_movemask_epi8(any) != 0 ? 0x80 : 0;
+#endif
+  for (; i < b.size(); ++i) {
+    nul |= b[i] == 0;
+    bits |= b[i];
+  }
+  return {nul, (bits & 0x80) != 0};
+}
+
 }  // namespace
 
 bool FIIsWideText(std::span<const uint8_t> bytes) {
@@ -125,10 +158,9 @@ bool FIIsWideText(std::span<const uint8_t> bytes) {
 
 const char* FIEncodingOf(std::span<const uint8_t> b, bool whole) {
   if (const char* mark = ByteOrderMark(b)) return mark;
-  if (!b.empty() && std::memchr(b.data(), 0, b.size()) != nullptr) return WidePattern(b);
-  uint8_t bits = 0;  // bit 7 set: a byte of 0x80 or more
-  for (uint8_t c : b) bits |= c;
-  if ((bits & 0x80) == 0) return "us-ascii";
+  const ByteKinds kinds = KindsOf(b);
+  if (kinds.nul) return WidePattern(b);
+  if (!kinds.high) return "us-ascii";
   if (StartsWith(b, {0xEF, 0xBB, 0xBF}) || ValidUtf8(b, whole)) return "utf-8";
   const bool c1 = std::any_of(b.begin(), b.end(), [](uint8_t c) { return c >= 0x80 && c < 0xA0; });
   return c1 ? "unknown-8bit" : "iso-8859-1";
