@@ -18,6 +18,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "formats/container_ids.h"
 #include "refine/byte_search.h"
@@ -50,6 +53,68 @@ constexpr size_t CountBits(uint64_t x) {
 }
 static_assert(CountBits(0) == 0 && CountBits(~uint64_t{0}) == 64 && CountBits(0x8000000000000001u) == 2);
 
+// Where the newlines of a text's prefix are found 64 bytes at a time: a mask
+// of them is made, and its bits are written out four at a time whether or
+// not they are there, so that the loop over them runs a number of times the
+// processor can guess. A block's last steps write up to three entries past
+// the newlines it holds (offsets 64 past the block), which the next block or
+// the count leaves unread; the array has room for them.
+constexpr size_t kNewlineBlock = 64;
+constexpr size_t kNewlineStep = 4;
+
+[[gnu::always_inline]] inline void WriteNewlines(uint64_t mask, size_t base, uint32_t* out) {
+  for (; mask != 0; out += kNewlineStep)
+    for (size_t k = 0; k < kNewlineStep; ++k) {
+      out[k] = static_cast<uint32_t>(base + static_cast<size_t>(std::countr_zero(mask)));
+      mask &= mask - 1;
+    }
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time; the count of a mask's bits by arithmetic, as a
+// build for any x86-64 has no instruction for it. Takes up from *at with
+// count found, until max; leaves *at after the last block looked at.
+size_t NewlinesNarrow(const char* p, size_t n, uint32_t* out, size_t count, size_t max, size_t* at) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  auto mask16 = [&](size_t from) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline))));
+  };
+  size_t i = *at;
+  for (; i + kNewlineBlock <= n && count < max; i += kNewlineBlock) {
+    const uint64_t mask = mask16(i) | mask16(i + 16) << 16 | mask16(i + 32) << 32 | mask16(i + 48) << 48;
+    WriteNewlines(mask, i, out + count);
+    count += CountBits(mask);
+  }
+  *at = i;
+  return count;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(ZOVFI_NARROW_SCANS)
+#define FI_SPLIT_WIDE_BUILT 1
+// Thirty-two bytes at a time, with the processor's own bit count and
+// trailing-zero count, where it has them (asked at run time).
+bool SplitWide() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+}
+__attribute__((target("avx2,bmi,popcnt"))) size_t NewlinesWide(const char* p, size_t n, uint32_t* out,
+                                                                 size_t max, size_t* at) {
+  const __m256i newline = _mm256_set1_epi8('\n');
+  size_t i = 0, count = 0;
+  for (; i + kNewlineBlock <= n && count < max; i += kNewlineBlock) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    const uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, newline))) |
+                          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))) << 32;
+    WriteNewlines(mask, i, out + count);
+    count += static_cast<size_t>(__builtin_popcountll(mask));
+  }
+  *at = i;
+  return count;
+}
+#endif
+
 struct Text {
   string_view all;
   bool whole;
@@ -59,10 +124,8 @@ struct Text {
   // line's first byte is kept too: tests that look for lines opening with a
   // marker search the first bytes for its first byte.
   static constexpr uint32_t kBeforeStart = UINT32_MAX;  // + 1 wraps to 0
-  static constexpr size_t kBlock = 64;                  // bytes whose newlines are found at once
-  static constexpr size_t kUnroll = 4;                  // newlines written per step
   // Room for the newlines that a block's last steps write past the count.
-  std::array<uint32_t, 1 + kMaxLines + kBlock + kUnroll> ends;
+  std::array<uint32_t, 1 + kMaxLines + kNewlineBlock + kNewlineStep> ends;
   std::array<uint8_t, kMaxLines> initials;
   std::array<bool, 256> opens{};  // whether some line opens with the byte
   size_t line_count = 0;
@@ -72,26 +135,11 @@ struct Text {
     const size_t n = all.size();
     ends[0] = kBeforeStart;
     size_t count = 0, i = 0;
+#if defined(FI_SPLIT_WIDE_BUILT)
+    if (SplitWide()) count = NewlinesWide(p, n, ends.data() + 1, kMaxLines, &i);
+#endif
 #if defined(__SSE2__)
-    // A mask of the newlines among 64 bytes, sixteen at a time; its bits are
-    // written out four at a time whether or not they are there, so that the
-    // loop over them runs a number of times the processor can guess (the
-    // ones past the count are overwritten or never read).
-    const __m128i newline = _mm_set1_epi8('\n');
-    auto mask16 = [&](size_t from) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
-      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, newline))));
-    };
-    for (; i + kBlock <= n && count < kMaxLines; i += kBlock) {
-      uint64_t mask = mask16(i) | mask16(i + 16) << 16 | mask16(i + 32) << 32 | mask16(i + 48) << 48;
-      const size_t found = CountBits(mask);
-      for (uint32_t* out = ends.data() + 1 + count; mask != 0; out += kUnroll)
-        for (size_t k = 0; k < kUnroll; ++k) {
-          out[k] = static_cast<uint32_t>(i + static_cast<size_t>(std::countr_zero(mask)));
-          mask &= mask - 1;
-        }
-      count += found;
-    }
+    count = NewlinesNarrow(p, n, ends.data() + 1, count, kMaxLines, &i);
 #endif
     for (; i < n && count < kMaxLines; ++i)
       if (p[i] == '\n') ends[1 + count++] = static_cast<uint32_t>(i);
