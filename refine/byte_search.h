@@ -1,8 +1,8 @@
 // Substring search over a refiner's prefix. A search from the needle's
 // first byte stops at every occurrence of a common letter, and a general
-// search touches every byte through a table; this one compares sixteen
-// positions at a time against the needle's first and last bytes and checks
-// only the positions where both agree.
+// search touches every byte through a table; this one compares sixteen (or
+// thirty-two) positions at a time against the needle's first and last bytes
+// and checks only the positions where both agree.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,37 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(ZOVFI_NARROW_SCANS)
+#define FI_BYTE_SEARCH_WIDE 1
+#include <immintrin.h>
+// The same search thirty-two positions at a time, where the processor can
+// (asked at run time), over the positions of whole 64-position blocks: true
+// when the needle is found; *at is left at the first position not looked at.
+__attribute__((target("avx2,bmi"))) inline bool FIContainsBytesWide(const char* h, size_t last_start,
+                                                                    std::string_view needle, size_t* at) {
+  const size_t n = needle.size();
+  const __m256i first = _mm256_set1_epi8(needle[0]);
+  const __m256i final = _mm256_set1_epi8(needle[n - 1]);
+  size_t i = 0;
+  for (; i + 64 <= last_start + 1; i += 64) {
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i + n - 1));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i + 32));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i + 32 + n - 1));
+    const uint32_t low = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a0, first), _mm256_cmpeq_epi8(b0, final))));
+    const uint32_t high = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a1, first), _mm256_cmpeq_epi8(b1, final))));
+    for (uint64_t mask = low | static_cast<uint64_t>(high) << 32; mask != 0; mask &= mask - 1) {
+      const size_t start = i + static_cast<size_t>(__builtin_ctzll(mask));
+      if (std::memcmp(h + start, needle.data(), n) == 0) return true;
+    }
+  }
+  *at = i;
+  return false;
+}
+#endif
+
 inline bool FIContainsBytes(std::string_view hay, std::string_view needle) {
   const size_t n = needle.size();
   if (n == 0) return true;
@@ -20,6 +51,11 @@ inline bool FIContainsBytes(std::string_view hay, std::string_view needle) {
   const char* h = hay.data();
   const size_t last_start = hay.size() - n;  // the last position a match can start at
   size_t at = 0;
+#if defined(FI_BYTE_SEARCH_WIDE)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+      FIContainsBytesWide(h, last_start, needle, &at))
+    return true;
+#endif
 #if defined(__SSE2__)
   // Positions where both bytes agree, sixteen at a time; four such masks are
   // tested together, so that the branch is taken once per 64 positions.

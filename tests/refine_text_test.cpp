@@ -21,20 +21,22 @@ std::span<const uint8_t> Bytes(const std::string& s) {
 }
 
 // The search by first and last byte against a plain search: needles at
-// every offset of texts of every length around its 16-byte steps, found,
-// cut by the end, and missing by their last byte.
+// every offset of texts of every length around its 16- and 64-byte steps,
+// found, cut by the end, and missing by their last byte.
 TEST(TextKinds, SubstringSearchFindsWhatAPlainSearchFinds) {
   std::mt19937 random(7);
-  for (size_t length = 0; length < 70; ++length) {
+  for (size_t length = 0; length < 140; ++length) {
     std::string hay(length, 'a');
     for (char& c : hay) c = "ab.\n"[random() % 4];
-    for (size_t n = 1; n <= 5 && n <= length + 1; ++n)
+    for (size_t n : {1, 2, 3, 5, 17}) {
+      if (n > length + 1) continue;
       for (size_t at = 0; at + n <= length + 1; ++at) {
         const std::string needle = at + n <= length ? hay.substr(at, n) : hay.substr(at) + "x";
         const std::string missing = needle.substr(0, n - 1) + "z";
         for (const std::string& s : {needle, missing})
           EXPECT_EQ(FIContainsBytes(hay, s), hay.find(s) != std::string::npos) << hay << " / " << s;
       }
+    }
   }
   EXPECT_TRUE(FIContainsBytes("", ""));
   EXPECT_FALSE(FIContainsBytes("ab", "abc"));
