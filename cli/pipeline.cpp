@@ -89,14 +89,21 @@ void Pipeline::Flush() {
   for (size_t k = 0; k < count; ++k) slots_[(produced_ + k) % window_].item = pending_[k];
   pending_.clear();
   LockSoon(lock);
+  // Workers wanted for these are started before the paths are handed over:
+  // a worker that took one might load the containers module, and a thread
+  // cannot start while a module loads.
+  if (workers_.size() < jobs_) {
+    const size_t shares = Shares(produced_ + count - taken_);
+    lock.unlock();
+    StartWorkers(shares);
+    LockSoon(lock);
+  }
   produced_ += count;
   // As many wake-ups as there are shares of work, not one per path.
-  const size_t shares = std::min<size_t>(jobs_, (produced_ - taken_ + kTake - 1) / kTake);
-  const size_t wake = std::min<size_t>(shares, idle_);
+  const size_t wake = std::min<size_t>(Shares(produced_ - taken_), idle_);
   lock.unlock();
   // Woken after the lock is let go, so that they do not wake to wait for it.
   Wake(wake);
-  StartWorkers(shares);
 }
 
 void Pipeline::Wake(size_t workers) {
@@ -196,11 +203,23 @@ std::shared_ptr<Listing> Pipeline::TakeListing() {
   return next;
 }
 
+// How many of `waiting` paths one take holds: an even part for each worker,
+// at most `most`.
+size_t Pipeline::ShareSize(size_t waiting, size_t most) const {
+  return std::clamp<size_t>(waiting / jobs_, 1, most);
+}
+
+// How many workers `waiting` paths keep busy: one for each share of them.
+size_t Pipeline::Shares(size_t waiting) const {
+  const size_t share = ShareSize(waiting, kTake);
+  return std::min<size_t>(jobs_, (waiting + share - 1) / share);
+}
+
 // A share of the paths waiting, at most `most`, so that the others find work
 // too. Under mutex_, with paths waiting; answers how many from first.
 size_t Pipeline::TakeShare(size_t& first, size_t most) {
   first = taken_;
-  const size_t take = std::clamp<size_t>((produced_ - taken_) / jobs_, 1, most);
+  const size_t take = ShareSize(produced_ - taken_, most);
   taken_ += take;
   return take;
 }
@@ -283,12 +302,12 @@ void Pipeline::Await(Listing& listing) {
     listing.state = Listing::Busy;
     lock.unlock();
     List(listing);
+    // Before its subdirectories are handed over, as in Flush.
+    StartWorkers(listing.made);
     lock.lock();
-    const size_t listed = Listed(listing);
-    const size_t wake = std::min<size_t>(listed, idle_);
+    const size_t wake = std::min<size_t>(Listed(listing), idle_);
     lock.unlock();
     Wake(wake);
-    StartWorkers(listed);
     return;
   }
   // A worker is listing it: meanwhile the walk identifies a path or two.

@@ -73,6 +73,8 @@ class Pipeline : public Lister {
   void Drain();
   bool ListingReady();
   std::shared_ptr<Listing> TakeListing();
+  size_t ShareSize(size_t waiting, size_t most) const;
+  size_t Shares(size_t waiting) const;
   size_t TakeShare(size_t& first, size_t most);
   void IdentifyShare(std::unique_lock<std::mutex>& lock, size_t most);
   void Identify(size_t first, size_t count);
