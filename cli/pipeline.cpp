@@ -61,19 +61,24 @@ void Pipeline::Waiting() {
 }
 
 void Pipeline::Finish() {
-  Flush();
+  Flush(true);
   waiting_ = true;
   {
     std::unique_lock lock(mutex_);
     done_ = true;
     work_.notify_all();
     AwaitPrinted(lock, produced_);
+    released_ = true;
+    work_.notify_all();
   }
+  Release(Producer());
   for (std::thread& t : workers_) t.join();
 }
 
 // Hands the pending paths to the workers, waiting while the window is full.
-void Pipeline::Flush() {
+// The last of them, when they are one share, are left to the producer, which
+// waits for them anyway: a short list starts no thread.
+void Pipeline::Flush(bool last) {
   if (pending_.empty()) return;
   const size_t count = pending_.size();
   std::unique_lock lock(mutex_, std::defer_lock);
@@ -92,8 +97,8 @@ void Pipeline::Flush() {
   // Workers wanted for these are started before the paths are handed over:
   // a worker that took one might load the containers module, and a thread
   // cannot start while a module loads.
-  if (workers_.size() < jobs_) {
-    const size_t shares = Shares(produced_ + count - taken_);
+  const size_t shares = Shares(produced_ + count - taken_);
+  if (workers_.size() < shares && !(last && shares == 1)) {
     lock.unlock();
     StartWorkers(shares);
     LockSoon(lock);
@@ -138,7 +143,10 @@ void Pipeline::AwaitPrinted(std::unique_lock<std::mutex>& lock, size_t count) {
 // short list starts few threads. Called by the producer only.
 void Pipeline::StartWorkers(size_t wanted) {
   wanted = std::min<size_t>(wanted, jobs_);
-  while (workers_.size() < wanted) workers_.emplace_back([this] { Work(); });
+  while (workers_.size() < wanted) {
+    const unsigned self = static_cast<unsigned>(workers_.size());
+    workers_.emplace_back([this, self] { Work(self); });
+  }
 }
 
 // Whether a worker may list a directory now. Drops the listings the walk no
@@ -149,7 +157,7 @@ bool Pipeline::ListingReady() {
   return !unlisted_.empty() && ahead_ < ahead_limit_;
 }
 
-void Pipeline::Work() {
+void Pipeline::Work(unsigned self) {
   // A descriptor table of its own: the files a worker opens and closes are
   // its alone, and workers opening files side by side then do not wait on
   // one table's lock. Where the system refuses, the shared table serves.
@@ -175,6 +183,11 @@ void Pipeline::Work() {
       next = TakeListing();
       listed -= listed > 0 ? 1 : 0;
     } else if (taken_ == produced_) {
+      // Done: once everything is printed, the memory this worker's results
+      // took is let go here, beside the others, not by the producer alone.
+      work_.wait(lock, [&] { return released_; });
+      lock.unlock();
+      Release(self);
       return;
     } else {
       take = TakeShare(first, kTake);
@@ -187,7 +200,7 @@ void Pipeline::Work() {
       List(*listing);
       continue;
     }
-    Identify(first, take);
+    Identify(first, take, self);
     Drain();
   }
 }
@@ -230,19 +243,37 @@ void Pipeline::IdentifyShare(std::unique_lock<std::mutex>& lock, size_t most) {
   size_t first = 0;
   const size_t take = TakeShare(first, most);
   lock.unlock();
-  Identify(first, take);
+  Identify(first, take, Producer());
   Drain();
   lock.lock();
 }
 
-void Pipeline::Identify(size_t first, size_t count) {
+void Pipeline::Identify(size_t first, size_t count, unsigned self) {
   for (size_t seq = first; seq < first + count; ++seq) {
     Slot& slot = slots_[seq % window_];
     const Printed printed = Answer(options_, slot.item);
+    const char* const line = slot.printed.line.data();
+    const char* const path = slot.printed.path.data();
     slot.printed.line.assign(printed.line);
     slot.printed.path.assign(printed.path);
+    if (slot.printed.line.data() != line || slot.printed.path.data() != path) slot.owner = self;
     slot.printed.unreadable = printed.unreadable;
     slot.full.store(true, std::memory_order_release);
+  }
+}
+
+// Lets go of the strings of the slots whose memory `self` took (the
+// producer: also the paths), once everything is printed: each thread frees
+// its own, side by side, where one thread freeing every slot's strings,
+// from every thread's arena, held up the end of a run.
+void Pipeline::Release(unsigned self) {
+  // Slots past the paths there were never held any.
+  for (size_t k = 0; k < std::min(window_, produced_); ++k) {
+    Slot& slot = slots_[k];
+    if (self == Producer()) std::string().swap(slot.item.path);
+    if (slot.owner != self) continue;
+    std::string().swap(slot.printed.line);
+    std::string().swap(slot.printed.path);
   }
 }
 
