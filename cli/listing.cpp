@@ -1,7 +1,9 @@
 #include "cli/listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,24 +17,32 @@ struct Name {
   bool operator<(const Name& other) const { return name < other.name; }
 };
 
+// Directory records read at once: as many as readdir reads, into a block
+// on the stack rather than one allocated for each directory.
+constexpr size_t kDirectoryBlockBytes = 32768;
+
 // The sorted names in a directory; the directory is closed before the walk
 // goes on, so that listings hold no descriptors. Answers 0 or the errno of a
 // directory that could not be read.
 int ReadNames(const std::string& path, std::vector<Name>& names) {
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return errno;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  alignas(dirent64) char block[kDirectoryBlockBytes];
   int error = 0;
   for (;;) {
-    errno = 0;
-    dirent* e = readdir(dir);
-    if (e == nullptr) {
-      error = errno;
+    const ssize_t got = getdents64(fd, block, sizeof block);
+    if (got <= 0) {
+      error = got < 0 ? errno : 0;
       break;
     }
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.push_back(Name{e->d_name, e->d_type});
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(block + at);
+      at += e->d_reclen;
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      names.push_back(Name{e->d_name, e->d_type});
+    }
   }
-  closedir(dir);
+  close(fd);
   std::sort(names.begin(), names.end());
   return error;
 }

@@ -61,19 +61,24 @@ void Pipeline::Waiting() {
 }
 
 void Pipeline::Finish() {
-  Flush();
+  Flush(true);
   waiting_ = true;
   {
     std::unique_lock lock(mutex_);
     done_ = true;
     work_.notify_all();
     AwaitPrinted(lock, produced_);
+    released_ = true;
+    work_.notify_all();
   }
+  Release(Producer());
   for (std::thread& t : workers_) t.join();
 }
 
 // Hands the pending paths to the workers, waiting while the window is full.
-void Pipeline::Flush() {
+// The last of them, when they are one share, are left to the producer, which
+// waits for them anyway: a short list starts no thread.
+void Pipeline::Flush(bool last) {
   if (pending_.empty()) return;
   const size_t count = pending_.size();
   std::unique_lock lock(mutex_, std::defer_lock);
@@ -89,14 +94,21 @@ void Pipeline::Flush() {
   for (size_t k = 0; k < count; ++k) slots_[(produced_ + k) % window_].item = pending_[k];
   pending_.clear();
   LockSoon(lock);
+  // Workers wanted for these are started before the paths are handed over:
+  // a worker that took one might load the containers module, and a thread
+  // cannot start while a module loads.
+  const size_t shares = Shares(produced_ + count - taken_);
+  if (workers_.size() < shares && !(last && shares == 1)) {
+    lock.unlock();
+    StartWorkers(shares);
+    LockSoon(lock);
+  }
   produced_ += count;
   // As many wake-ups as there are shares of work, not one per path.
-  const size_t shares = std::min<size_t>(jobs_, (produced_ - taken_ + kTake - 1) / kTake);
-  const size_t wake = std::min<size_t>(shares, idle_);
+  const size_t wake = std::min<size_t>(Shares(produced_ - taken_), idle_);
   lock.unlock();
   // Woken after the lock is let go, so that they do not wake to wait for it.
   Wake(wake);
-  StartWorkers(shares);
 }
 
 void Pipeline::Wake(size_t workers) {
@@ -131,7 +143,10 @@ void Pipeline::AwaitPrinted(std::unique_lock<std::mutex>& lock, size_t count) {
 // short list starts few threads. Called by the producer only.
 void Pipeline::StartWorkers(size_t wanted) {
   wanted = std::min<size_t>(wanted, jobs_);
-  while (workers_.size() < wanted) workers_.emplace_back([this] { Work(); });
+  while (workers_.size() < wanted) {
+    const unsigned self = static_cast<unsigned>(workers_.size());
+    workers_.emplace_back([this, self] { Work(self); });
+  }
 }
 
 // Whether a worker may list a directory now. Drops the listings the walk no
@@ -142,7 +157,7 @@ bool Pipeline::ListingReady() {
   return !unlisted_.empty() && ahead_ < ahead_limit_;
 }
 
-void Pipeline::Work() {
+void Pipeline::Work(unsigned self) {
   // A descriptor table of its own: the files a worker opens and closes are
   // its alone, and workers opening files side by side then do not wait on
   // one table's lock. Where the system refuses, the shared table serves.
@@ -168,6 +183,11 @@ void Pipeline::Work() {
       next = TakeListing();
       listed -= listed > 0 ? 1 : 0;
     } else if (taken_ == produced_) {
+      // Done: once everything is printed, the memory this worker's results
+      // took is let go here, beside the others, not by the producer alone.
+      work_.wait(lock, [&] { return released_; });
+      lock.unlock();
+      Release(self);
       return;
     } else {
       take = TakeShare(first, kTake);
@@ -180,7 +200,7 @@ void Pipeline::Work() {
       List(*listing);
       continue;
     }
-    Identify(first, take);
+    Identify(first, take, self);
     Drain();
   }
 }
@@ -196,11 +216,23 @@ std::shared_ptr<Listing> Pipeline::TakeListing() {
   return next;
 }
 
+// How many of `waiting` paths one take holds: an even part for each worker,
+// at most `most`.
+size_t Pipeline::ShareSize(size_t waiting, size_t most) const {
+  return std::clamp<size_t>(waiting / jobs_, 1, most);
+}
+
+// How many workers `waiting` paths keep busy: one for each share of them.
+size_t Pipeline::Shares(size_t waiting) const {
+  const size_t share = ShareSize(waiting, kTake);
+  return std::min<size_t>(jobs_, (waiting + share - 1) / share);
+}
+
 // A share of the paths waiting, at most `most`, so that the others find work
 // too. Under mutex_, with paths waiting; answers how many from first.
 size_t Pipeline::TakeShare(size_t& first, size_t most) {
   first = taken_;
-  const size_t take = std::clamp<size_t>((produced_ - taken_) / jobs_, 1, most);
+  const size_t take = ShareSize(produced_ - taken_, most);
   taken_ += take;
   return take;
 }
@@ -211,19 +243,37 @@ void Pipeline::IdentifyShare(std::unique_lock<std::mutex>& lock, size_t most) {
   size_t first = 0;
   const size_t take = TakeShare(first, most);
   lock.unlock();
-  Identify(first, take);
+  Identify(first, take, Producer());
   Drain();
   lock.lock();
 }
 
-void Pipeline::Identify(size_t first, size_t count) {
+void Pipeline::Identify(size_t first, size_t count, unsigned self) {
   for (size_t seq = first; seq < first + count; ++seq) {
     Slot& slot = slots_[seq % window_];
     const Printed printed = Answer(options_, slot.item);
+    const char* const line = slot.printed.line.data();
+    const char* const path = slot.printed.path.data();
     slot.printed.line.assign(printed.line);
     slot.printed.path.assign(printed.path);
+    if (slot.printed.line.data() != line || slot.printed.path.data() != path) slot.owner = self;
     slot.printed.unreadable = printed.unreadable;
     slot.full.store(true, std::memory_order_release);
+  }
+}
+
+// Lets go of the strings of the slots whose memory `self` took (the
+// producer: also the paths), once everything is printed: each thread frees
+// its own, side by side, where one thread freeing every slot's strings,
+// from every thread's arena, held up the end of a run.
+void Pipeline::Release(unsigned self) {
+  // Slots past the paths there were never held any.
+  for (size_t k = 0; k < std::min(window_, produced_); ++k) {
+    Slot& slot = slots_[k];
+    if (self == Producer()) std::string().swap(slot.item.path);
+    if (slot.owner != self) continue;
+    std::string().swap(slot.printed.line);
+    std::string().swap(slot.printed.path);
   }
 }
 
@@ -283,12 +333,12 @@ void Pipeline::Await(Listing& listing) {
     listing.state = Listing::Busy;
     lock.unlock();
     List(listing);
+    // Before its subdirectories are handed over, as in Flush.
+    StartWorkers(listing.made);
     lock.lock();
-    const size_t listed = Listed(listing);
-    const size_t wake = std::min<size_t>(listed, idle_);
+    const size_t wake = std::min<size_t>(Listed(listing), idle_);
     lock.unlock();
     Wake(wake);
-    StartWorkers(listed);
     return;
   }
   // A worker is listing it: meanwhile the walk identifies a path or two.

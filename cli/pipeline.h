@@ -66,16 +66,22 @@ class Pipeline : public Lister {
     }
   };
 
-  void Flush();
+  void Flush(bool last = false);
   void AwaitPrinted(std::unique_lock<std::mutex>& lock, size_t count);
   void StartWorkers(size_t wanted);
-  void Work();
+  void Work(unsigned self);
+  // The producer's number among the threads that identify (workers are
+  // 0 .. jobs - 1).
+  unsigned Producer() const { return jobs_; }
+  void Release(unsigned self);
   void Drain();
   bool ListingReady();
   std::shared_ptr<Listing> TakeListing();
+  size_t ShareSize(size_t waiting, size_t most) const;
+  size_t Shares(size_t waiting) const;
   size_t TakeShare(size_t& first, size_t most);
   void IdentifyShare(std::unique_lock<std::mutex>& lock, size_t most);
-  void Identify(size_t first, size_t count);
+  void Identify(size_t first, size_t count, unsigned self);
   void List(Listing& listing);
   size_t Listed(Listing& listing);
   void Wake(size_t workers);
@@ -90,11 +96,13 @@ class Pipeline : public Lister {
   // window keeps a slot for one number at a time. The producer fills in the
   // path, the worker that takes it the result, and the printer empties it,
   // none under the lock. Their strings stay for the slot's next path, so that
-  // one thread's memory is not freed by another.
+  // one thread's memory is not freed by another; at the end each thread lets
+  // go of those it took (Release).
   struct Slot {
     PathItem item;
     std::atomic<bool> full = false;  // the result is in
     Printed printed;
+    unsigned owner = 0;  // the thread whose memory printed's strings hold
   };
   std::unique_ptr<Slot[]> slots_;
   std::vector<PathItem> pending_;  // the producer's own, not yet handed over
@@ -116,4 +124,5 @@ class Pipeline : public Lister {
   std::atomic<bool> drain_wanted_ = false;
   bool unflushed_ = false;  // printed since the last flush; under print_mutex_
   bool done_ = false;
+  bool released_ = false;  // everything is printed: the slots' strings may go; under mutex_
 };

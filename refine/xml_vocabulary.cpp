@@ -35,7 +35,14 @@
 
 namespace {
 
-constexpr int kReaderOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+// XML_PARSE_NODICT: the document's names are its own copies, not entries of
+// the reader's dictionary, so that the document neither references nor
+// releases the dictionary. libxml2 counts those references under one lock
+// for the whole process, which threads reading documents side by side would
+// otherwise take twice per document. The names the reader hands out still
+// come from its dictionary.
+constexpr int kReaderOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_NODICT;
 constexpr int kMaxNodesBeforeRoot = 64;  // comments, PIs and the DOCTYPE before the root
 
 void DropError(void*, xmlErrorPtr) {}

@@ -233,6 +233,17 @@ if [ ${#as_user[@]} -gt 0 ] || [ "$(id -u)" -ne 0 ]; then
   check "unreadable directory in the walk" 1 "$(grep -c "^$w/locked: cannot open .*(Permission denied)$" "$dir/walk1")"
 fi
 chmod 755 "$w/locked"
+# A directory of more entries than one read of it returns: every entry once,
+# in order, at any thread count.
+big="$dir/big"
+python3 -c "
+import sys
+for i in range(2000): open(f'{sys.argv[1]}/entry-{(i * 7919) % 2000:04}-' + 'x' * 40, 'w').close()
+" "$(mkdir "$big" && echo "$big")"
+expected="$(ls -A "$big" | LC_ALL=C sort | sed "s|^|$big/|")"
+for jobs in 1 8; do
+  check "a directory read in many blocks, -j $jobs" "$expected" "$("$tool" -r -j "$jobs" "$big" | sed 's/: .*//')"
+done
 
 # -z names what compressed data holds, in the line, as its MIME type and in
 # JSON.

@@ -61,6 +61,12 @@ TEST(XmlVocabulary, RootNamespaceAndDoctype) {
       {"<Project ToolsVersion='4.0' xmlns='http://schemas.microsoft.com/developer/msbuild/2003'/>",
        fiid::kMsBuildProject},
       {"<TEI.2/>", fiid::kTei},
+      // The namespace given by a default in the internal subset, beside an
+      // ID attribute and an entity: tables the document keeps of its own.
+      {"<!DOCTYPE svg [<!ATTLIST svg xmlns CDATA #FIXED 'http://www.w3.org/2000/svg' id ID #IMPLIED>"
+       "<!ENTITY e 'x'>]><svg id='a'>&e;</svg>",
+       fiid::kSvg},
+      {"<!DOCTYPE feed [<!ATTLIST feed xmlns CDATA 'http://www.w3.org/2005/Atom'>]><feed/>", fiid::kAtom},
       // Near misses: the name without its namespace, or an unknown root.
       {"<svg xmlns='http://example.org/not-svg'/>", 0},
       {"<feed/>", 0},
