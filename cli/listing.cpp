@@ -37,6 +37,7 @@ int ReadNames(const std::string& path, std::vector<Name>& names) {
     }
     for (ssize_t at = 0; at < got;) {
       const auto* e = reinterpret_cast<const dirent64*>(block + at);
+      if (e->d_reclen == 0) break;  // never from the kernel; ends the block rather than loop
       at += e->d_reclen;
       if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
       names.push_back(Name{e->d_name, e->d_type});
