@@ -11,9 +11,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "cli/identify_path.h"
 #include "cli/options.h"
+#include "cli/output.h"
 #include "cli/paths.h"
 #include "cli/pipeline.h"
 #include "cli/printer.h"
@@ -94,9 +97,14 @@ int Identify(const Options& o) {
   std::string error;
   bool listed;
   if (jobs == 1) {
+    // One line buffer for the run: a line costs no allocation once it has
+    // grown to the longest.
+    std::string line;
     Producer producer{[&](PathItem item) {
-                        Printed p = Answer(o, item);
-                        printer.Print(p.line, p.path, p.unreadable);
+                        const PathResult r = IdentifyPath(std::move(item), o);
+                        line.clear();
+                        AppendResult(o, r, line);
+                        printer.Print(line, r.path, r.kind == PathResult::Error);
                       },
                       [] { FlushOrDie(); }};
     listed = ProducePaths(o, producer, error);
