@@ -19,6 +19,7 @@
 // grows later shows only its old length. A file that shrinks delivers less.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -236,13 +237,25 @@ int32_t FileClose(IOHandle* handle) {
 
 namespace {
 
+// The status of an open descriptor. The C library's fstat asks the kernel
+// through fstatat with an empty path, which the kernel answers by a longer way
+// than its own fstat call (about 50 ns more here, once per file opened); where
+// the kernel's stat structure is the C library's, the kernel's call is made.
+int StatDescriptor(int fd, struct stat* info) {
+#if defined(__linux__) && defined(SYS_fstat) && defined(__LP64__) && (defined(__x86_64__) || defined(__aarch64__))
+  return static_cast<int>(syscall(SYS_fstat, fd, info));
+#else
+  return fstat(fd, info);
+#endif
+}
+
 // Opens a path that was looked at and found to be a regular file; the
 // descriptor itself is checked, in case the path changed in between.
 IOHandle* OpenRegular(const char* path, const UTName& name) {
   struct stat info;
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+  if (StatDescriptor(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
     close(fd);
     return nullptr;
   }
