@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "cli/escape.h"
 
@@ -193,19 +194,19 @@ void NameLink(PathResult& r) {
 
 }  // namespace
 
-PathResult IdentifyPath(const PathItem& item, const Options& o) {
+PathResult IdentifyPath(PathItem item, const Options& o) {
   PathResult r;
-  r.path = item.path;
+  r.path = std::move(item.path);
   if (item.error != 0) {
     Fail(r, item.error, item.message);
     return r;
   }
-  if (item.path == "-" && item.top_level) {
+  if (r.path == "-" && item.top_level) {
     IdentifyStream(STDIN_FILENO, o, r, true);
     return r;
   }
   struct stat st;
-  if ((o.follow_links ? stat(item.path.c_str(), &st) : lstat(item.path.c_str(), &st)) != 0) {
+  if ((o.follow_links ? stat(r.path.c_str(), &st) : lstat(r.path.c_str(), &st)) != 0) {
     Fail(r, errno);
     return r;
   }

@@ -27,7 +27,8 @@ struct PathResult {
   std::string detail;                    // the error's text
 };
 
-PathResult IdentifyPath(const PathItem& item, const Options& options);
+// The item's path moves into the result.
+PathResult IdentifyPath(PathItem item, const Options& options);
 
 // Bytes of standard input, and of a device read with -s, that identification
 // sees; the rest is not read.

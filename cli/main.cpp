@@ -3,17 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstdio>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "cli/identify_path.h"
 #include "cli/options.h"
+#include "cli/output.h"
 #include "cli/paths.h"
 #include "cli/pipeline.h"
 #include "cli/printer.h"
@@ -51,35 +50,26 @@ int PrintVersion() {
   return kExitOk;
 }
 
-// A run that goes on past kPreloadAfter (a list or a walk) loads the
-// containers module on a thread of its own, so that the first file that
-// needs it does not wait for it; a run that ends sooner loads nothing.
-constexpr auto kPreloadAfter = std::chrono::milliseconds(2);
+// A run that goes on past kPreloadAfter paths (a list or a walk) loads the
+// containers module on a thread of its own from then on, so that a file that
+// needs it later does not wait for it; a shorter run loads nothing it does
+// not need. Paths are counted, not time, so that what a run loads does not
+// depend on how busy the machine is.
+constexpr size_t kPreloadAfter = 256;
 
 class Preloader {
  public:
-  Preloader()
-      : thread_([this] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (!done_.wait_for(lock, kPreloadAfter, [this] { return finished_; })) {
-            lock.unlock();
-            UTPreloadModules();
-          }
-        }) {}
+  // Counts a path handed over; called by the thread that produces them.
+  void Count() {
+    if (++paths_ == kPreloadAfter) thread_ = std::thread([] { UTPreloadModules(); });
+  }
   ~Preloader() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      finished_ = true;
-    }
-    done_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool finished_ = false;
-  std::thread thread_;  // last: it starts once the members above exist
+  size_t paths_ = 0;
+  std::thread thread_;
 };
 
 int Identify(const Options& o) {
@@ -89,20 +79,28 @@ int Identify(const Options& o) {
   // processors there are.
   const bool few = !o.recursive && o.files_from.empty() && o.paths.size() <= kFewPaths;
   const unsigned jobs = few ? 1u : o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
-  std::optional<Preloader> preloader;
-  if (!few) preloader.emplace();
+  Preloader preloader;  // outlives the pipeline's workers
   std::string error;
   bool listed;
   if (jobs == 1) {
+    // One line buffer for the run: a line costs no allocation once it has
+    // grown to the longest.
+    std::string line;
     Producer producer{[&](PathItem item) {
-                        Printed p = Answer(o, item);
-                        printer.Print(p.line, p.path, p.unreadable);
+                        preloader.Count();
+                        const PathResult r = IdentifyPath(std::move(item), o);
+                        line.clear();
+                        AppendResult(o, r, line);
+                        printer.Print(line, r.path, r.kind == PathResult::Error);
                       },
                       [] { FlushOrDie(); }};
     listed = ProducePaths(o, producer, error);
   } else {
     Pipeline pipeline(o, printer, jobs);
-    Producer producer{[&](PathItem item) { pipeline.Add(std::move(item)); },
+    Producer producer{[&](PathItem item) {
+                        preloader.Count();
+                        pipeline.Add(std::move(item));
+                      },
                       [&] { pipeline.Waiting(); }, &pipeline};
     listed = ProducePaths(o, producer, error);
     pipeline.Finish();

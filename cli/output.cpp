@@ -1,5 +1,8 @@
+// Lines are built by appending to one string, so that a line costs no
+// allocation once that string has grown to the longest line.
 #include "cli/output.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "cli/escape.h"
@@ -8,16 +11,45 @@ namespace {
 
 constexpr const char* kNoExtension = "???";
 constexpr const char* kUnknownMime = "application/octet-stream";
+constexpr const char* kNoBasis = "none";
 // file(1)'s line break within one answer of -k.
 constexpr const char* kNextAnswer = "\\012- ";
+// The name of an ID the catalogue does not list is this and its number.
+constexpr const char* kUnnamedPrefix = "format ";
 
-std::string NameOf(const zovfi_result& r) {
-  return r.name != nullptr ? r.name : "format " + std::to_string(r.id);
+template <typename Integer>
+void AppendNumber(std::string& out, Integer value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+// The answer's name, escaped for plain output; an ID without one is named
+// by its number, which needs no escape in either output.
+void AppendName(std::string& out, const zovfi_result& r) {
+  if (r.name != nullptr) {
+    AppendPlain(out, r.name);
+  } else {
+    out += kUnnamedPrefix;
+    AppendNumber(out, r.id);
+  }
+}
+
+void AppendJsonName(std::string& out, const zovfi_result& r) {
+  if (r.name != nullptr) {
+    AppendJson(out, r.name);
+  } else {
+    out += '"';
+    out += kUnnamedPrefix;
+    AppendNumber(out, r.id);
+    out += '"';
+  }
 }
 
 const char* MimeOf(const zovfi_result& r) { return r.mime != nullptr ? r.mime : kUnknownMime; }
+const char* BasisOf(const zovfi_result& r) { return r.basis != nullptr ? r.basis : kNoBasis; }
 
-std::string CharsetOf(const PathResult& r) {
+std::string_view CharsetOf(const PathResult& r) {
   if (r.kind == PathResult::Identified && r.result.encoding != nullptr) return r.result.encoding;
   return r.charset;
 }
@@ -33,120 +65,208 @@ std::vector<const zovfi_result*> OtherAnswers(const PathResult& r) {
   return others;
 }
 
-std::string ErrnoName(int error) {
-  const char* name = strerrorname_np(error);
-  return name != nullptr ? name : std::to_string(error);
+void AppendErrnoName(std::string& out, int error) {
+  if (const char* name = strerrorname_np(error)) {
+    AppendJson(out, name);
+  } else {
+    out += '"';
+    AppendNumber(out, error);
+    out += '"';
+  }
 }
 
-std::string JsonExtensions(const char* extensions) {
-  std::string out = "[";
+// The '/'-separated extensions as a JSON array, empty ones left out.
+void AppendJsonExtensions(std::string& out, const char* extensions) {
+  out += '[';
+  bool first = true;
   std::string_view rest = extensions != nullptr ? extensions : "";
   while (!rest.empty()) {
-    size_t slash = rest.find('/');
-    std::string_view one = rest.substr(0, slash);
-    if (!one.empty()) out += (out.size() > 1 ? "," : "") + JsonString(one);
+    const size_t slash = rest.find('/');
+    const std::string_view one = rest.substr(0, slash);
+    if (!one.empty()) {
+      if (!first) out += ',';
+      AppendJson(out, one);
+      first = false;
+    }
     rest = slash == std::string_view::npos ? "" : rest.substr(slash + 1);
   }
-  return out + "]";
+  out += ']';
 }
 
-std::string JsonAnswer(const zovfi_result& r) {
-  std::string out = "\"id\":" + std::to_string(r.id) + ",\"name\":" + JsonString(NameOf(r)) +
-                    ",\"mime\":" + JsonString(MimeOf(r)) +
-                    ",\"label\":" + (r.label != nullptr ? JsonString(r.label) : "null");
-  if (r.puid != nullptr) out += ",\"puid\":" + JsonString(r.puid);
-  return out;
+void AppendJsonAnswer(std::string& out, const zovfi_result& r) {
+  out += "\"id\":";
+  AppendNumber(out, r.id);
+  out += ",\"name\":";
+  AppendJsonName(out, r);
+  out += ",\"mime\":";
+  AppendJson(out, MimeOf(r));
+  out += ",\"label\":";
+  if (r.label != nullptr) AppendJson(out, r.label);
+  else out += "null";
+  if (r.puid != nullptr) {
+    out += ",\"puid\":";
+    AppendJson(out, r.puid);
+  }
 }
 
-std::string FormatJson(const Options& o, const PathResult& r) {
-  std::string out = "{\"path\":" + JsonString(r.path);
-  if (r.kind == PathResult::Error)
-    return out + ",\"error\":" + JsonString(r.detail) + ",\"errno\":" + JsonString(ErrnoName(r.error)) +
-           "}";
+void AppendJsonSize(std::string& out, int64_t size) {
+  if (size < 0) return;
+  out += ",\"size\":";
+  AppendNumber(out, size);
+}
+
+void AppendJsonResult(const Options& o, const PathResult& r, std::string& out) {
+  out += "{\"path\":";
+  AppendJson(out, r.path);
+  if (r.kind == PathResult::Error) {
+    out += ",\"error\":";
+    AppendJson(out, r.detail);
+    out += ",\"errno\":";
+    AppendErrnoName(out, r.error);
+    out += '}';
+    return;
+  }
   if (r.kind == PathResult::Special) {
-    out += ",\"name\":" + JsonString(r.name) + ",\"mime\":" + JsonString(r.mime);
-    if (r.size >= 0) out += ",\"size\":" + std::to_string(r.size);
-    return out + "}";
+    out += ",\"name\":";
+    AppendJson(out, r.name);
+    out += ",\"mime\":";
+    AppendJson(out, r.mime);
+    AppendJsonSize(out, r.size);
+    out += '}';
+    return;
   }
   const zovfi_result& a = r.result;
-  out += "," + JsonAnswer(a) + ",\"extensions\":" + JsonExtensions(a.extensions);
-  if (r.size >= 0) out += ",\"size\":" + std::to_string(r.size);
-  out += ",\"basis\":" + JsonString(a.basis != nullptr ? a.basis : "none");
-  const std::string charset = CharsetOf(r);
-  if (!charset.empty()) out += ",\"encoding\":" + JsonString(charset);
+  out += ',';
+  AppendJsonAnswer(out, a);
+  out += ",\"extensions\":";
+  AppendJsonExtensions(out, a.extensions);
+  AppendJsonSize(out, r.size);
+  out += ",\"basis\":";
+  AppendJson(out, BasisOf(a));
+  if (const std::string_view charset = CharsetOf(r); !charset.empty()) {
+    out += ",\"encoding\":";
+    AppendJson(out, charset);
+  }
   if (a.inner != 0) {
     zovfi_result inner;
     zovfi_describe(a.inner, &inner);
-    out += ",\"inner\":{" + JsonAnswer(inner) + "}";
+    out += ",\"inner\":{";
+    AppendJsonAnswer(out, inner);
+    out += '}';
   }
   if (o.keep_going || o.mode == Mode::All) {
     out += ",\"candidates\":[";
     for (size_t i = 0; i < r.candidates.size(); ++i) {
       const zovfi_result& c = r.candidates[i];
-      out += (i ? ",{" : "{") + std::string("\"id\":") + std::to_string(c.id) +
-             ",\"name\":" + JsonString(NameOf(c)) +
-             ",\"basis\":" + JsonString(c.basis != nullptr ? c.basis : "none") + "}";
+      out += i ? ",{\"id\":" : "{\"id\":";
+      AppendNumber(out, c.id);
+      out += ",\"name\":";
+      AppendJsonName(out, c);
+      out += ",\"basis\":";
+      AppendJson(out, BasisOf(c));
+      out += '}';
     }
-    out += "]";
+    out += ']';
   }
-  return out + "}";
+  out += '}';
 }
 
 // What stands after the path for an answer of the library.
-std::string Describe(const Options& o, const PathResult& r) {
+void AppendDescription(const Options& o, const PathResult& r, std::string& out) {
   const zovfi_result& a = r.result;
   zovfi_result inner{};
   if (a.inner != 0) zovfi_describe(a.inner, &inner);
-  std::string out = o.show_id ? std::to_string(a.id) + " " : "";
+  if (o.show_id) {
+    AppendNumber(out, a.id);
+    out += ' ';
+  }
   if (o.extension) {
     const char* e = a.inner != 0 ? inner.extensions : a.extensions;
-    return out + (e != nullptr && *e != 0 ? e : kNoExtension);
+    out += e != nullptr && *e != 0 ? e : kNoExtension;
+    return;
   }
-  const std::string charset = CharsetOf(r);
-  const std::string mime = !r.plain_mime.empty() ? r.plain_mime : MimeOf(a.inner != 0 ? inner : a);
+  const std::string_view charset = CharsetOf(r);
+  const std::string_view mime =
+      !r.plain_mime.empty() ? std::string_view(r.plain_mime) : MimeOf(a.inner != 0 ? inner : a);
   switch (o.mime) {
     case MimeOutput::Type:
-      return out + mime;
+      out += mime;
+      return;
     case MimeOutput::TypeAndCharset:
       out += mime;
-      return charset.empty() ? out : out + "; charset=" + charset;
+      if (!charset.empty()) {
+        out += "; charset=";
+        out += charset;
+      }
+      return;
     case MimeOutput::Charset:
-      return out + (charset.empty() ? "binary" : charset);
+      if (charset.empty()) out += "binary";
+      else out += charset;
+      return;
     case MimeOutput::None:
       break;
   }
-  out += EscapePlain(NameOf(a));
-  if (a.inner != 0) out += ": " + EscapePlain(NameOf(inner));
+  AppendName(out, a);
+  if (a.inner != 0) {
+    out += ": ";
+    AppendName(out, inner);
+  }
   if (o.keep_going)
-    for (const zovfi_result* other : OtherAnswers(r)) out += kNextAnswer + EscapePlain(NameOf(*other));
-  if (o.mode == Mode::Explain || o.mode == Mode::All)
-    out += " (" + std::string(a.basis != nullptr ? a.basis : "none") + ")";
+    for (const zovfi_result* other : OtherAnswers(r)) {
+      out += kNextAnswer;
+      AppendName(out, *other);
+    }
+  if (o.mode == Mode::Explain || o.mode == Mode::All) {
+    out += " (";
+    out += BasisOf(a);
+    out += ')';
+  }
   if (o.mode == Mode::All)
-    for (const zovfi_result& c : r.candidates)
-      out += "\n  " + std::string(c.basis != nullptr ? c.basis : "none") + ": " + std::to_string(c.id) +
-             " " + EscapePlain(NameOf(c));
-  return out;
+    for (const zovfi_result& c : r.candidates) {
+      out += "\n  ";
+      out += BasisOf(c);
+      out += ": ";
+      AppendNumber(out, c.id);
+      out += ' ';
+      AppendName(out, c);
+    }
 }
 
 }  // namespace
 
-std::string FormatResult(const Options& o, const PathResult& r) {
-  if (o.format == Format::Json) return FormatJson(o, r);
-  std::string out;
+void AppendResult(const Options& o, const PathResult& r, std::string& out) {
+  if (o.format == Format::Json) {
+    AppendJsonResult(o, r, out);
+    return;
+  }
   if (!o.brief) {
-    out = EscapePlain(r.path);
+    AppendPlain(out, r.path);
     if (o.print0) out += '\0';
-    out += o.separator + " ";
+    out += o.separator;
+    out += ' ';
   }
   switch (r.kind) {
     case PathResult::Error:
-      return out + "cannot open `" + EscapePlain(r.path) + "' (" + r.detail + ")";
+      out += "cannot open `";
+      AppendPlain(out, r.path);
+      out += "' (";
+      out += r.detail;
+      out += ')';
+      return;
     case PathResult::Special:
-      if (o.extension) return out + kNoExtension;
-      if (o.mime == MimeOutput::Charset) return out + "binary";
-      return out + (o.mime != MimeOutput::None ? r.mime : EscapePlain(r.name));
+      if (o.extension) out += kNoExtension;
+      else if (o.mime == MimeOutput::Charset) out += "binary";
+      else if (o.mime != MimeOutput::None) out += r.mime;
+      else AppendPlain(out, r.name);
+      return;
     case PathResult::Identified:
       break;
   }
-  return out + Describe(o, r);
+  AppendDescription(o, r, out);
+}
+
+std::string FormatResult(const Options& o, const PathResult& r) {
+  std::string out;
+  AppendResult(o, r, out);
+  return out;
 }

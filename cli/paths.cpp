@@ -57,12 +57,12 @@ void Walk(const std::string& root, Lister& lister, const std::function<void(Path
   }
 }
 
-void Produce(const Options& o, const std::string& path, const Producer& producer) {
+void Produce(const Options& o, std::string path, const Producer& producer) {
   if (o.recursive && path != "-" && IsDirectory(path, true)) {
     InlineLister inline_lister(o.follow_links);
     Walk(path, producer.lister != nullptr ? *producer.lister : inline_lister, producer.emit);
   } else {
-    producer.emit(PathItem{path, true});
+    producer.emit(PathItem{std::move(path), true});
   }
 }
 
@@ -126,7 +126,7 @@ void ProduceLine(const Options& o, std::string& line, const Producer& producer) 
     static const std::string message = std::string("embedded NUL; use ") + kNulListOption;
     producer.emit(PathItem{line, true, 0, EINVAL, message.c_str()});
   } else {
-    Produce(o, line, producer);
+    Produce(o, std::move(line), producer);
   }
   line.clear();
 }

@@ -135,6 +135,10 @@ rlo\342\200\256name|rlo\xe2\x80\xaename
 lri\342\201\246name|lri\xe2\x81\xa6name
 caf\303\251|café
 back\\slash|back\\slash
+\tlead|\tlead
+tail\302\233|tail\xc2\x9b
+quote"d|quote"d
+\377|\xff
 EOF2
 "$tool" --json -r "$dir/names" >"$dir/json"
 python3 - "$dir/json" <<'PY'
@@ -143,7 +147,8 @@ raw = open(sys.argv[1], "rb").read()
 assert b"\xc2\x9b" not in raw and b"\xe2\x80\xae" not in raw and b"\xe2\x81\xa6" not in raw, raw
 paths = [json.loads(l)["path"].rsplit("/", 1)[1] for l in raw.decode().splitlines()]
 assert sorted(paths) == sorted(["new\nline", "bad\udcffname", "csi\u009bname", "rlo\u202ename",
-                                "lri\u2066name", "caf\u00e9", "back\\slash"]), paths
+                                "lri\u2066name", "caf\u00e9", "back\\slash", "\tlead", "tail\u009b",
+                                'quote"d', "\udcff"]), paths
 PY
 check "json names" 0 $?
 

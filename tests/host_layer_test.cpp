@@ -10,6 +10,7 @@
 #include <gsf/gsf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -536,6 +537,34 @@ TEST_F(HostLayer, RepeatedReadsOfTheStartAndEndComeFromMemory) {
   EXPECT_EQ(std::memcmp(buf, bytes.data() + 95000, 2000), 0);
   large->close(large);
   EXPECT_EQ(UTFileKernelReads(nullptr), 0u);
+}
+
+// A file of up to 12 KB is read whole at once; one past that, its start and
+// its end apart. Each file is opened after the one before was closed, so
+// that a handle's memory taken over from a larger file shows none of its bytes.
+TEST_F(HostLayer, AFileOfTwelveKilobytesOrLessIsReadInOneGo) {
+  struct Case {
+    size_t size;
+    uint32_t kernel_reads;
+  };
+  for (const Case& c : {Case{30000, 2}, Case{12289, 2}, Case{12288, 1}, Case{9000, 1}, Case{100, 1}}) {
+    std::vector<uint8_t> bytes = Pattern(c.size);
+    bytes[0] = static_cast<uint8_t>(c.size);  // no two files start alike
+    IOHandle* h = Open(Write("sized.bin", bytes));
+    ASSERT_NE(h, nullptr);
+    uint8_t buf[4096];
+    uint32_t count = 0;
+    ASSERT_EQ(h->read(h, buf, 4096, &count), 0);
+    ASSERT_EQ(count, std::min<size_t>(c.size, 4096)) << c.size;
+    EXPECT_EQ(std::memcmp(buf, bytes.data(), count), 0) << c.size;
+    const uint32_t tail = static_cast<uint32_t>(std::min<size_t>(c.size, 4096));
+    ASSERT_EQ(h->seek(h, IOSEEK_END, -static_cast<int32_t>(tail)), 0);
+    ASSERT_EQ(h->read(h, buf, 4096, &count), 0);
+    ASSERT_EQ(count, tail) << c.size;
+    EXPECT_EQ(std::memcmp(buf, bytes.data() + c.size - tail, tail), 0) << c.size;
+    EXPECT_EQ(UTFileKernelReads(h), c.kernel_reads) << c.size;
+    h->close(h);
+  }
 }
 
 TEST_F(HostLayer, AFileThatShrinksOrGrowsAfterOpening) {

@@ -1,25 +1,32 @@
 // Handles over regular files. Identification re-reads the start of a file
 // hundreds of times and its end several times, so its start and its end are
 // each read from the kernel once, when first needed, and then served from
-// memory: its first 8 KB (the whole of a shorter file) in one read, as the
-// checks that scan a file's start look at 4 KB of it and then one byte or
-// more past them, and its last 4 KB. Reads between those go through
-// one more block of 8 KB that moves with them, so that reading on through the
-// middle of a file costs one kernel read per 8 KB, not one per read, and a
-// check that looks at two places a few KB apart (a header at 12784 and at
-// 15512, read a reader's window at a time) costs one.
+// memory: its first 8 KB in one read, as the checks that scan a file's start
+// look at 4 KB of it and then one byte or more past them, and its last 4 KB.
+// A file of up to 12 KB, the two together, is read whole in that first read.
+// Reads between those go through one more block of 8 KB that moves with
+// them, so that reading on through the middle of a file costs one kernel read
+// per 8 KB, not one per read, and a check that looks at two places a few KB
+// apart (a header at 12784 and at 15512, read a reader's window at a time)
+// costs one.
+//
+// Each thread keeps the memory of one closed handle for its next open: a
+// tool opens and closes one file after another, and the handle's blocks are
+// too large for the allocator's per-thread caches.
 //
 // The file's size is taken when it is opened and clamped to 32 bits, the
 // width of positions: bytes past 4 GiB - 1 are out of reach, and a file that
 // grows later shows only its old length. A file that shrinks delivers less.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "ut/compound.h"
 #include "ut/own_handles.h"
@@ -30,6 +37,7 @@ constexpr uint32_t kMaxRead = 4096;
 constexpr uint32_t kBlockBytes = 4096;
 constexpr uint32_t kHeadBytes = 2 * kBlockBytes;
 constexpr uint32_t kTailBytes = kBlockBytes;
+constexpr uint32_t kWholeBytes = kHeadBytes + kTailBytes;
 constexpr uint32_t kPassingBytes = 2 * kBlockBytes;
 constexpr uint64_t kMaxPosition = 0xFFFFFFFFu;
 
@@ -50,7 +58,7 @@ struct FileHandle {
   int read_error;  // errno of the last kernel read that failed
   UTName name;
   CacheBlock blocks[2];  // the start and the end, disjoint
-  uint8_t first_bytes[kHeadBytes];
+  uint8_t first_bytes[kWholeBytes];
   uint8_t last_bytes[kTailBytes];
   CacheBlock passing;    // between the blocks above; moves, so never shown in place
   uint8_t passing_bytes[kPassingBytes];
@@ -61,6 +69,23 @@ int32_t FileRead(IOHandle* handle, void* buffer, uint32_t size, uint32_t* count)
 FileHandle* Own(IOHandle* handle) {
   return (handle != nullptr && handle->read == FileRead) ? reinterpret_cast<FileHandle*>(handle)
                                                          : nullptr;
+}
+
+// The memory of the last handle this thread closed, for its next open.
+struct SpareHandle {
+  FileHandle* handle = nullptr;
+  ~SpareHandle() { delete handle; }
+};
+thread_local SpareHandle spare;
+
+FileHandle* NewHandle() {
+  if (FileHandle* f = std::exchange(spare.handle, nullptr)) return f;
+  return new (std::nothrow) FileHandle;
+}
+
+void DeleteHandle(FileHandle* f) {
+  if (spare.handle == nullptr) spare.handle = f;
+  else delete f;
 }
 
 // Reads up to length bytes at offset, retrying interrupted and short reads;
@@ -204,7 +229,7 @@ int32_t FileClose(IOHandle* handle) {
   if (f == nullptr) return -1;
   if (f->head.compound != nullptr) UTCompoundClose(f->head.compound);
   close(f->fd);
-  delete f;
+  DeleteHandle(f);
   return 0;
 }
 
@@ -212,19 +237,31 @@ int32_t FileClose(IOHandle* handle) {
 
 namespace {
 
+// The status of an open descriptor. The C library's fstat asks the kernel
+// through fstatat with an empty path, which the kernel answers by a longer way
+// than its own fstat call (about 50 ns more here, once per file opened); where
+// the kernel's stat structure is the C library's, the kernel's call is made.
+int StatDescriptor(int fd, struct stat* info) {
+#if defined(__linux__) && defined(SYS_fstat) && defined(__LP64__) && (defined(__x86_64__) || defined(__aarch64__))
+  return static_cast<int>(syscall(SYS_fstat, fd, info));
+#else
+  return fstat(fd, info);
+#endif
+}
+
 // Opens a path that was looked at and found to be a regular file; the
 // descriptor itself is checked, in case the path changed in between.
 IOHandle* OpenRegular(const char* path, const UTName& name) {
   struct stat info;
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+  if (StatDescriptor(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
     close(fd);
     return nullptr;
   }
   // Non-blocking mode only guards the open: reads of a regular file ignore it.
   // The handle is not zero-filled: its cache blocks are written before use.
-  FileHandle* f = new (std::nothrow) FileHandle;
+  FileHandle* f = NewHandle();
   if (f == nullptr) {
     close(fd);
     return nullptr;
@@ -239,7 +276,7 @@ IOHandle* OpenRegular(const char* path, const UTName& name) {
   f->size = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(info.st_size),
                                                      kMaxPosition));
   f->name = name;
-  const uint32_t head = std::min(f->size, kHeadBytes);
+  const uint32_t head = f->size <= kWholeBytes ? f->size : kHeadBytes;
   const uint32_t tail = std::max(head, f->size > kTailBytes ? f->size - kTailBytes : 0);
   f->blocks[0] = CacheBlock{0, head, 0, false};
   f->blocks[1] = CacheBlock{tail, f->size - tail, 0, false};
