@@ -61,7 +61,11 @@ inline RecordSample SynthesizeRecord(const uint8_t* rec, size_t size, uint8_t fi
       }
       case SIG_SKIP: for (int i = 0; i < a[0]; ++i) put(filler); p += 3; break;
       case SIG_EITHER: put(a[0]); p += 4; break;
-      case SIG_EXT: s.name += "." + std::string(reinterpret_cast<const char*>(a + 1), a[0]); p += 3 + a[0]; break;
+      case SIG_EXT:
+        s.name += '.';
+        s.name.append(reinterpret_cast<const char*>(a + 1), a[0]);
+        p += 3 + a[0];
+        break;
       case SIG_CLSID: s.compound = true; std::memcpy(s.class_id, a, 16); p += 18; break;
       case SIG_RESULT: s.answer = static_cast<FormatId>(a[0] | (a[1] << 8)); p = size; break;
       case SIG_CHECK:
