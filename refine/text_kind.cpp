@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <span>
@@ -105,8 +105,9 @@ __attribute__((target("avx2,bmi,popcnt"))) size_t NewlinesWide(const char* p, si
   for (; i + kNewlineBlock <= n && count < max; i += kNewlineBlock) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-    const uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, newline))) |
-                          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)))) << 32;
+    const uint32_t low_bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, newline)));
+    const uint32_t high_bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline)));
+    const uint64_t mask = low_bits | static_cast<uint64_t>(high_bits) << 32;
     WriteNewlines(mask, i, out + count);
     count += static_cast<size_t>(__builtin_popcountll(mask));
   }
