@@ -17,12 +17,17 @@ export G_SLICE=always-malloc
 # The longest history, so that the stack of an earlier access, which a
 # suppression may name, is kept.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 history_size=7 suppressions=$root/tests/tsan.supp"
-"$build/tests/zovfi_tests" --gtest_filter='Threads*:Reentrancy*:RefineFixtures.Threads*:XmlVocabulary.Readers*' \
+# Without address randomisation: the sanitizer's fixed shadow ranges then
+# never meet a mapping placed at random, which fails its start now and then.
+tsan() {
+  if setarch "$(uname -m)" -R true 2>/dev/null; then setarch "$(uname -m)" -R "$@"; else "$@"; fi
+}
+tsan "$build/tests/zovfi_tests" --gtest_filter='Threads*:Reentrancy*:RefineFixtures.Threads*:XmlVocabulary.Readers*' \
   --gtest_brief=1
 # The library as the tool links it: threads that need the containers module at
 # once load it once.
 export ZOVFI_MODULE_DIR="$build/zovfi-modules"
-"$build/tests/zovfi_lazy_tests" --gtest_filter='LazyLoading.*:RefineFixtures.Threads*' --gtest_brief=1
+tsan "$build/tests/zovfi_lazy_tests" --gtest_filter='LazyLoading.*:RefineFixtures.Threads*' --gtest_brief=1
 
 # The tool: a walk with links followed, and a list, over the test fixtures.
 # Status 1 is a path that could not be read; a report ends the run otherwise.
@@ -35,7 +40,7 @@ for d in $(seq 1 40); do mkdir -p "$out/tree" && cp -r "$root/tests/fixtures/nam
 for run in "-r -L $root/tests" "--files-from $out/list" "-r $out/tree"; do
   for n in 1 2 8; do
     # shellcheck disable=SC2086
-    "$build/zovfi" -j "$n" $run >"$out/$n" || [ $? -eq 1 ]
+    tsan "$build/zovfi" -j "$n" $run >"$out/$n" || [ $? -eq 1 ]
   done
   for n in 2 8; do
     cmp -s "$out/1" "$out/$n" || { echo "tsan: -j $n answers otherwise than -j 1: $run" >&2; exit 1; }

@@ -61,10 +61,19 @@ void OnMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, 
     previous_default.load()(domain, level, message, nullptr);
 }
 
+GType HandleInputType();
+
 void StartGsf() {
   static std::once_flag once;
   std::call_once(once, [] {
     gsf_init();
+    // The classes of the objects made here, made now, once: the type checks
+    // of libgsf's macros, inlined in this code, read them on any thread
+    // after this, which orders those reads for ThreadSanitizer too. The
+    // references are kept for the life of the process.
+    g_type_class_ref(GSF_INFILE_MSOLE_TYPE);
+    g_type_class_ref(GSF_INPUT_MEMORY_TYPE);
+    g_type_class_ref(HandleInputType());
     const auto levels =
         static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
     g_log_set_handler("libgsf", levels, OnMessage, nullptr);
