@@ -42,6 +42,12 @@ inline uint32_t FILaneBits(FIBytes16 lanes) {
 #define FI_WIDE __attribute__((target("avx2")))
 typedef uint8_t FIBytes32 __attribute__((vector_size(32)));
 inline bool FIWideScans() { return __builtin_cpu_supports("avx2"); }
+// AVX2 with the bit instructions that come with it (trailing-zero and
+// population counts), for scans that walk the bits of their masks.
+#define FI_WIDE_BITS __attribute__((target("avx2,bmi,popcnt")))
+inline bool FIWideBitScans() {
+  return FIWideScans() && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+}
 FI_WIDE inline FIBytes32 FILoad32(const uint8_t* p) {
   FIBytes32 v;
   std::memcpy(&v, p, sizeof v);

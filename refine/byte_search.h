@@ -13,14 +13,14 @@
 #include <emmintrin.h>
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(ZOVFI_NARROW_SCANS)
-#define FI_BYTE_SEARCH_WIDE 1
+#include "reader/scan.h"
+#if FI_WIDE_SCANS
 #include <immintrin.h>
 // The same search thirty-two positions at a time, where the processor can
 // (asked at run time), over the positions of whole 64-position blocks: true
 // when the needle is found; *at is left at the first position not looked at.
-__attribute__((target("avx2,bmi"))) inline bool FIContainsBytesWide(const char* h, size_t last_start,
-                                                                    std::string_view needle, size_t* at) {
+FI_WIDE_BITS inline bool FIContainsBytesWide(const char* h, size_t last_start, std::string_view needle,
+                                             size_t* at) {
   const size_t n = needle.size();
   const __m256i first = _mm256_set1_epi8(needle[0]);
   const __m256i final = _mm256_set1_epi8(needle[n - 1]);
@@ -51,10 +51,8 @@ inline bool FIContainsBytes(std::string_view hay, std::string_view needle) {
   const char* h = hay.data();
   const size_t last_start = hay.size() - n;  // the last position a match can start at
   size_t at = 0;
-#if defined(FI_BYTE_SEARCH_WIDE)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-      FIContainsBytesWide(h, last_start, needle, &at))
-    return true;
+#if FI_WIDE_SCANS
+  if (FIWideBitScans() && FIContainsBytesWide(h, last_start, needle, &at)) return true;
 #endif
 #if defined(__SSE2__)
   // Positions where both bytes agree, sixteen at a time; four such masks are

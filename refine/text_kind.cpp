@@ -18,7 +18,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+#include "reader/scan.h"
+#if FI_WIDE_SCANS
 #include <immintrin.h>
 #endif
 
@@ -91,15 +92,10 @@ size_t NewlinesNarrow(const char* p, size_t n, uint32_t* out, size_t count, size
 }
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(ZOVFI_NARROW_SCANS)
-#define FI_SPLIT_WIDE_BUILT 1
+#if FI_WIDE_SCANS
 // Thirty-two bytes at a time, with the processor's own bit count and
-// trailing-zero count, where it has them (asked at run time).
-bool SplitWide() {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
-}
-__attribute__((target("avx2,bmi,popcnt"))) size_t NewlinesWide(const char* p, size_t n, uint32_t* out,
-                                                                 size_t max, size_t* at) {
+// trailing-zero count, where it has them (FIWideBitScans).
+FI_WIDE_BITS size_t NewlinesWide(const char* p, size_t n, uint32_t* out, size_t max, size_t* at) {
   const __m256i newline = _mm256_set1_epi8('\n');
   size_t i = 0, count = 0;
   for (; i + kNewlineBlock <= n && count < max; i += kNewlineBlock) {
@@ -127,7 +123,8 @@ struct Text {
   static constexpr uint32_t kBeforeStart = UINT32_MAX;  // + 1 wraps to 0
   // Room for the newlines that a block's last steps write past the count.
   std::array<uint32_t, 1 + kMaxLines + kNewlineBlock + kNewlineStep> ends;
-  std::array<uint8_t, kMaxLines> initials;
+  // Sixteen more, zero past the lines: a full load from the last line on.
+  std::array<uint8_t, kMaxLines + 16> initials;
   std::array<bool, 256> opens{};  // whether some line opens with the byte
   size_t line_count = 0;
 
@@ -136,8 +133,8 @@ struct Text {
     const size_t n = all.size();
     ends[0] = kBeforeStart;
     size_t count = 0, i = 0;
-#if defined(FI_SPLIT_WIDE_BUILT)
-    if (SplitWide()) count = NewlinesWide(p, n, ends.data() + 1, kMaxLines, &i);
+#if FI_WIDE_SCANS
+    if (FIWideBitScans()) count = NewlinesWide(p, n, ends.data() + 1, kMaxLines, &i);
 #endif
 #if defined(__SSE2__)
     count = NewlinesNarrow(p, n, ends.data() + 1, count, kMaxLines, &i);
@@ -154,6 +151,7 @@ struct Text {
       initials[l] = initial;
       opens[initial] = true;
     }
+    std::memset(initials.data() + line_count, 0, 16);
   }
 
   string_view Line(size_t i) const {
@@ -168,21 +166,17 @@ struct Text {
       if (!fn(Line(i))) return;
   }
   // The next line from line from on that opens with c, or line_count: the
-  // first bytes are compared sixteen at a time, inline, as the tests ask
-  // this a dozen times a text.
+  // first bytes are compared sixteen at a time, those past the lines masked
+  // off, as the tests ask this a dozen times a text.
   size_t NextOpeningWith(char c, size_t from) const {
     if (!opens[static_cast<uint8_t>(c)]) return line_count;
-    size_t i = from;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(c);
-    for (; i + 16 <= line_count; i += 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(initials.data() + i));
-      if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted))))
-        return i + static_cast<size_t>(__builtin_ctz(mask));
+    const FIBytes16 wanted = FISplat16(static_cast<uint8_t>(c));
+    for (size_t i = from; i < line_count; i += 16) {
+      const size_t left = line_count - i;
+      const uint32_t within = left >= 16 ? 0xFFFFu : (1u << left) - 1;
+      if (const uint32_t bits = FILaneBits(static_cast<FIBytes16>(FILoad16(initials.data() + i) == wanted)) & within)
+        return i + static_cast<size_t>(std::countr_zero(bits));
     }
-#endif
-    for (; i < line_count; ++i)
-      if (initials[i] == static_cast<uint8_t>(c)) return i;
     return line_count;
   }
   // The lines that open with c, in order, until fn answers false.

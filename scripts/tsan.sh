@@ -19,9 +19,9 @@ export G_SLICE=always-malloc
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 history_size=7 suppressions=$root/tests/tsan.supp"
 # Without address randomisation: the sanitizer's fixed shadow ranges then
 # never meet a mapping placed at random, which fails its start now and then.
-tsan() {
-  if setarch "$(uname -m)" -R true 2>/dev/null; then setarch "$(uname -m)" -R "$@"; else "$@"; fi
-}
+no_aslr=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
+tsan() { "${no_aslr[@]}" "$@"; }
 tsan "$build/tests/zovfi_tests" --gtest_filter='Threads*:Reentrancy*:RefineFixtures.Threads*:XmlVocabulary.Readers*' \
   --gtest_brief=1
 # The library as the tool links it: threads that need the containers module at
