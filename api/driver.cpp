@@ -129,7 +129,10 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   uint32_t kind = 0;
   if (handle->getinfo(handle, IOINFO_NAMEKIND, &kind) != 0) kind = 0;
 
-  FIReader* reader = FIReaderCreateWith(handle, options.alloc);
+  // The reader lives on this stack unless the caller gives an allocator.
+  FIReaderStorage storage;
+  FIReader* reader =
+      options.alloc != nullptr ? FIReaderCreateWith(handle, options.alloc) : FIReaderCreateIn(storage, handle);
   if (reader == nullptr) {
     *id = FIID_UNKNOWN;
     handle->seek(handle, IOSEEK_SET, 0);

@@ -7,19 +7,31 @@
 
 #include "reader/scan.h"
 
-FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc) {
-  void* block = (alloc != nullptr ? alloc : std::malloc)(sizeof(FIReader));
-  if (block == nullptr) return nullptr;
-  // The state is set here; the window and the scratch block are written
-  // before anything reads them, so they are left as the allocator gave them.
-  std::memset(block, 0, offsetof(FIReader, window));
-  FIReader* r = static_cast<FIReader*>(block);
+namespace {
+
+// The state is set here; the window and the scratch block are written before
+// anything reads them, so they are left as they were.
+FIReader* Start(void* storage, void* block, IOHandle* handle) {
+  std::memset(storage, 0, offsetof(FIReader, window));
+  FIReader* r = static_cast<FIReader*>(storage);
   r->overrun = 0;
   r->scratch_zero_from = FI_SCRATCH_SIZE;
   r->handle = handle;
   r->block = block;
   r->bytes = r->cur = r->window;
   return r;
+}
+
+}  // namespace
+
+FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc) {
+  void* block = (alloc != nullptr ? alloc : std::malloc)(sizeof(FIReader));
+  if (block == nullptr) return nullptr;
+  return Start(block, block, handle);
+}
+
+FIReader* FIReaderCreateIn(FIReaderStorage& storage, IOHandle* handle) {
+  return Start(storage.bytes, nullptr, handle);
 }
 
 extern "C" FIReader* FIReaderCreate(IOHandle* handle) {

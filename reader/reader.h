@@ -45,7 +45,7 @@ struct FIReader {
   uint8_t window[FI_WINDOW_SIZE];
   const uint8_t* cur;  // next byte to deliver
   IOHandle* handle;    // not owned
-  void* block;         // the allocation holding this reader
+  void* block;         // the allocation holding this reader; null in storage the caller keeps
   uint32_t overrun;    // gets past the end beyond the one that remaining records
   // The window's bytes: window, or the handle's own bytes where it shows them
   // in place (IOINFO_VIEW), which spares copying them.
@@ -62,6 +62,13 @@ using FIAllocFn = void* (*)(size_t size);
 // Creates a reader over handle from one block of alloc (null: malloc; the
 // block is released with free); null when no memory can be had. No I/O.
 FIReader* FIReaderCreateWith(IOHandle* handle, FIAllocFn alloc);
+// Room for a reader that its caller keeps, on its stack for one
+// identification: FIReaderCreateIn makes the reader there without an
+// allocation, and FIReaderDestroy leaves the room alone.
+struct FIReaderStorage {
+  alignas(FIReader) unsigned char bytes[sizeof(FIReader)];
+};
+FIReader* FIReaderCreateIn(FIReaderStorage& storage, IOHandle* handle);
 // FIReaderCreate / FIReaderDestroy are declared in zovfi.h.
 
 // Asks the handle to show its bytes from offset on (IOINFO_VIEW) and checks
