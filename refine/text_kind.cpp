@@ -59,15 +59,25 @@ static_assert(CountBits(0) == 0 && CountBits(~uint64_t{0}) == 64 && CountBits(0x
 // not they are there, so that the loop over them runs a number of times the
 // processor can guess. A block's last steps write up to three entries past
 // the newlines it holds (offsets 64 past the block), which the next block or
-// the count leaves unread; the array has room for them.
+// the count leaves unread; the array has room for them. The mask is hidden
+// from the optimiser after each step: knowing that it is zero, a compiler
+// would branch out of the four writes after each newline, which costs a
+// wrongly guessed branch on most blocks of real text.
 constexpr size_t kNewlineBlock = 64;
 constexpr size_t kNewlineStep = 4;
+
+inline void HideFromOptimizer(uint64_t& value) {
+#if defined(__GNUC__)
+  __asm__("" : "+r"(value));
+#endif
+}
 
 [[gnu::always_inline]] inline void WriteNewlines(uint64_t mask, size_t base, uint32_t* out) {
   for (; mask != 0; out += kNewlineStep)
     for (size_t k = 0; k < kNewlineStep; ++k) {
       out[k] = static_cast<uint32_t>(base + static_cast<size_t>(std::countr_zero(mask)));
       mask &= mask - 1;
+      HideFromOptimizer(mask);
     }
 }
 
