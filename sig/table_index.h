@@ -199,13 +199,20 @@ constexpr size_t FISigSetWords(size_t records) { return (records + 63) / 64; }
 constexpr void FISigBuildFirstByteSets(std::span<const FISigGate> gates, std::span<uint64_t> sets) {
   const size_t words = FISigSetWords(gates.size());
   for (uint64_t& word : sets) word = 0;
-  for (unsigned v = 0; v < 256; ++v) {
-    for (size_t i = 0; i < gates.size(); ++i) {
-      const FISigGate& g = gates[i];
-      const bool at_start = g.kind == FIGATE_BYTE && g.offset == 0;
-      if (!at_start || FIGateAdmits(g, static_cast<uint8_t>(v)))
-        sets[v * words + i / 64] |= uint64_t{1} << (i % 64);
+  for (size_t i = 0; i < gates.size(); ++i) {
+    const FISigGate& g = gates[i];
+    auto mark = [&](unsigned v) { sets[v * words + i / 64] |= uint64_t{1} << (i % 64); };
+    const bool at_start = g.kind == FIGATE_BYTE && g.offset == 0;
+    if (!at_start || g.invert) {
+      for (unsigned v = 0; v < 256; ++v)
+        if (!at_start || FIGateAdmits(g, static_cast<uint8_t>(v))) mark(v);
+      continue;
     }
+    // The values a plain gate admits, marked one by one, which keeps the
+    // work at compile time small.
+    mark(g.a);
+    mark(g.b);
+    for (unsigned v = g.lo; v <= g.hi; ++v) mark(v);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "fake_handle.h"
 #include "formats/extended_ids.h"
 #include "sig/extended_table.h"
+#include "sig/table.h"
 #include "zovfi.h"
 
 namespace {
@@ -186,4 +187,27 @@ TEST(SeekFirstWalk, PassingOverMovesNothing) {
   EXPECT_EQ(file.reads, 0);
   EXPECT_LE(file.seeks, 4);  // to the end and back, once per walk's reader
   EXPECT_GT(file.views, 0);
+}
+
+// The sets, marked value by value where the gates admit few, hold for every
+// value exactly the records whose gate at offset 0 admits it and every record
+// gated otherwise; the built-in table, whose records do not all seek first,
+// has none and is walked record by record.
+TEST(SeekFirstWalk, SetsByFirstByteHoldTheRecordsThatMayMatch) {
+  EXPECT_EQ(FIBuiltinTable.first_byte_sets, nullptr);
+  for (const FISigTableView* table : {&FIExtendedStrongTable(), &FIExtendedWeakTable()}) {
+    ASSERT_EQ(table->set_words, (table->count + 63) / 64);
+    for (unsigned v = 0; v < 256; ++v) {
+      const uint64_t* set = table->first_byte_sets + v * table->set_words;
+      for (size_t i = 0; i < table->set_words * 64; ++i) {
+        const bool marked = (set[i / 64] >> (i % 64) & 1) != 0;
+        bool want = false;
+        if (i < table->count) {
+          const FISigGate& g = table->gates[i];
+          want = g.kind != FIGATE_BYTE || g.offset != 0 || FIGateAdmits(g, static_cast<uint8_t>(v));
+        }
+        EXPECT_EQ(marked, want) << table->name << " record " << i + 1 << " value " << v;
+      }
+    }
+  }
 }
