@@ -155,7 +155,8 @@ TEST(SeekFirstWalk, AnswersAsTheRecordByRecordWalk) {
     std::ifstream in(dir + name, std::ios::binary);
     const std::vector<uint8_t> whole((std::istreambuf_iterator<char>(in)), {});
     std::vector<std::vector<uint8_t>> inputs = {whole};
-    for (size_t keep : {size_t{1}, size_t{5}, size_t{40}, size_t{600}, size_t{32771}, size_t{36868}})
+    for (size_t keep : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{40}, size_t{600}, size_t{32771},
+                        size_t{36868}})
       if (keep < whole.size())
         inputs.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
     inputs.push_back(whole);
