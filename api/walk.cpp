@@ -1,5 +1,9 @@
 // The walk over the signature table; records are settled by their gates where
-// that is exact (sig/gate.h), the rest run through the interpreter.
+// that is exact (sig/gate.h), the rest run through the interpreter. In a
+// table whose records all seek first, where a record leaves the reader does
+// not matter to the next: the walk there takes only the records that the byte
+// at offset 0 leaves possible, and looks at their gates' bytes without moving
+// the reader.
 #include "api/walk.h"
 
 #include <bit>
@@ -21,11 +25,17 @@ class TableWalk {
         keys_(table.keys),
         count_(table.count),
         pass_past_end_(table.records_seek_first),
+        first_byte_sets_(table.first_byte_sets),
+        set_words_(table.set_words),
         reader_(reader),
         context_(context),
         options_(options) {}
 
   FIMatch Run() {
+    if (first_byte_sets_ != nullptr) {
+      const int16_t first = FirstByte();
+      if (first >= 0) return RunFrom(static_cast<uint8_t>(first));
+    }
     for (size_t i = 0; i < count_ && !done_; ++i) {
       const FISigGate& gate = gates_[i];
       if (gate.run != 0) {
@@ -57,6 +67,7 @@ class TableWalk {
           if (std::memcmp(details_[i].text, context_.extension, gate.count) != 0) continue;
           break;
         case FIGATE_CHECK:
+        case FIGATE_BYTE_FROM_END:
         case FIGATE_NONE:
           break;
       }
@@ -66,6 +77,68 @@ class TableWalk {
   }
 
  private:
+  // The byte at offset 0, looked at in place or, where neither the window
+  // nor a view holds it, read into the window as the first record's rewind
+  // would; below 0 when there is none.
+  int16_t FirstByte() {
+    const int16_t peeked = FIReaderPeek(reader_, 0);
+    if (peeked != FI_PEEK_UNSEEN) return peeked;
+    if (FIReaderSeek(reader_, 0, FI_SEEK_SET) != 0) return -1;
+    return FIGetByte(reader_);
+  }
+
+  // The walk of a table whose records all seek first over the records that
+  // a file opening with first may match, in table order.
+  FIMatch RunFrom(uint8_t first) {
+    const uint64_t* set = first_byte_sets_ + size_t{first} * set_words_;
+    for (size_t w = 0; w < set_words_; ++w) {
+      for (uint64_t left = set[w]; left != 0; left &= left - 1) {
+        const size_t i = w * 64 + static_cast<size_t>(std::countr_zero(left));
+        if (!MayMatch(i)) continue;
+        Execute(i);
+        if (done_) return first_;
+      }
+    }
+    return first_;
+  }
+
+  // Whether record i's gate lets it match, looked at without moving the
+  // reader; true where its byte cannot be looked at so.
+  bool MayMatch(size_t i) const {
+    const FISigGate& gate = gates_[i];
+    switch (gate.kind) {
+      case FIGATE_BYTE:
+        if (gate.offset == 0) return true;  // admitted by the set it was taken from
+        [[fallthrough]];
+      case FIGATE_BYTE_AFTER_START:
+        return Admits(gate, FIReaderPeek(reader_, gate.offset));
+      case FIGATE_BYTE_FROM_END: {
+        // A seek back from the end (offset a negative number) to within the
+        // data; others run as written.
+        const uint32_t back = 0u - gate.offset;
+        uint32_t size = 0;
+        if (static_cast<int32_t>(gate.offset) > 0 || !FIReaderShownSize(reader_, &size) || back > size)
+          return true;
+        return Admits(gate, FIReaderPeek(reader_, size - back));
+      }
+      case FIGATE_CLASSID:
+        return context_.has_class_id && std::memcmp(details_[i].text, context_.class_id, 16) == 0;
+      case FIGATE_EXT:
+        return std::memcmp(details_[i].text, context_.extension, gate.count) == 0;
+      case FIGATE_CHECK:
+      case FIGATE_NONE:
+        break;
+    }
+    return true;
+  }
+
+  // Whether a byte gate lets its record match, given what was found at its
+  // byte: past the end only an inverted test might.
+  static bool Admits(const FISigGate& gate, int16_t peeked) {
+    if (peeked >= 0) return FIGateAdmits(gate, static_cast<uint8_t>(peeked));
+    return peeked == FI_PEEK_UNSEEN || gate.invert;
+  }
+
   // Whether the gate's byte lies past the end of the data, so that its
   // record cannot match: its get finds nothing, which a byte other than an
   // inverted one refuses. Only in tables whose records all seek first, as
@@ -136,6 +209,8 @@ class TableWalk {
   const FISigKey* const keys_;
   const size_t count_;
   const bool pass_past_end_;
+  const uint64_t* const first_byte_sets_;
+  const size_t set_words_;
   FIReader* reader_;
   const FISigContext& context_;
   const FIIdOptions& options_;

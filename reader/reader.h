@@ -108,6 +108,15 @@ inline bool FIReaderKnownEnd(const FIReader* r, uint32_t* end) {
   return false;
 }
 
+// The data's size as the handle gave it when it first showed bytes in place,
+// which is where its seeks from the end count from. False while views are not
+// in use.
+inline bool FIReaderShownSize(const FIReader* r, uint32_t* size) {
+  if (!r->view_limit_known || r->views_refused) return false;
+  *size = r->view_limit;
+  return true;
+}
+
 // True when the window holds the byte at target.
 inline bool FIReaderHolds(const FIReader* r, uint32_t target) {
   return target >= r->base && target - r->base < r->filled;
@@ -121,6 +130,21 @@ inline bool FIReaderSeekInWindow(FIReader* r, uint32_t target) {
   r->cur = r->bytes + (target - r->base);
   return true;
 }
+// What FIReaderPeek answers besides a byte.
+constexpr int16_t FI_PEEK_PAST_END = -1;  // nothing lies there: a get would find nothing
+constexpr int16_t FI_PEEK_UNSEEN = -2;    // neither the window nor a view of the handle holds it
+
+// The byte at offset that a seek there and a get would deliver, looked at in
+// the window or in the bytes the handle shows, without moving the reader.
+inline int16_t FIReaderPeek(FIReader* r, uint32_t offset) {
+  if (FIReaderHolds(r, offset)) return r->bytes[offset - r->base];
+  uint32_t end = 0;
+  if (FIReaderKnownEnd(r, &end) && offset >= end) return FI_PEEK_PAST_END;
+  IOView view{};
+  if (!FIReaderView(r, offset, &view)) return FI_PEEK_UNSEEN;
+  return view.length > 0 ? view.data[0] : FI_PEEK_PAST_END;
+}
+
 // Seeks that leave the window, or go from the end, call the handle.
 int16_t FIReaderSeekOutside(FIReader* reader, int32_t offset, FISeekOrigin origin);
 inline int16_t FIReaderSeek(FIReader* r, int32_t offset, FISeekOrigin origin) {

@@ -18,7 +18,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZOVFI_FUZZ=ON -DZOVFI_TESTS=
   -DZOVFI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 refiners=(refine_zip refine_xml refine_text refine_compound json decompress)
 cmake --build "$build" -j "$jobs" --target fuzz_identify fuzz_checks fuzz_compound fuzz_compound_bounds \
-  fuzz_explode fuzz_lookup fuzz_records fuzz_names "${refiners[@]/#/fuzz_}" fuzz_seeds >/dev/null
+  fuzz_explode fuzz_lookup fuzz_records fuzz_names fuzz_walk "${refiners[@]/#/fuzz_}" fuzz_seeds >/dev/null
 
 # A few small real files per kind, the same ones on every run of one machine.
 real=()
@@ -48,6 +48,9 @@ printf 'format 6001 name="Acme" mime="application/x-acme" label="acme" extension
   > "$corpus/records/acme"
 printf '# two\nformat 6002 name="B" mime="a/b"\nrecord seek 4 \302\267 either 0x41 0x42 \302\267 not 0x00 \342\207\222 6002\nrecord ext "TXT" \342\207\222 6002\n' \
   > "$corpus/records/two"
+# The walk target starts from the extended table's fixtures.
+mkdir -p "$corpus/walk"
+find "$root/tests/fixtures/extended" -type f ! -name '*.inc' -size -64k -exec cp {} "$corpus/walk/" \;
 # The refiners' seeds: their fixtures, by kind.
 fixtures="$root/tests/fixtures/containers"
 for t in "${refiners[@]}"; do mkdir -p "$corpus/$t"; done
@@ -62,11 +65,11 @@ for f in "$fixtures"/*.{gz,svgz,bz2,xz,lzma,zst,lz4,Z}; do
   case "$f" in *.bz2) c=1 ;; *.xz) c=2 ;; *.zst) c=3 ;; *-legacy.*lz4) c=7 ;; *.lzma) c=6 ;; *.lz4) c=4 ;; *.Z) c=5 ;; *) c=0 ;; esac
   { printf "\\$(printf '%03o' "$c")"; cat "$f"; } > "$corpus/decompress/${f##*/}"
 done
-for t in identify checks compound compound_bounds explode lookup records names "${refiners[@]}"; do
+for t in identify checks compound compound_bounds explode lookup records names walk "${refiners[@]}"; do
   regressions="$root/fuzz/regressions/$t"
   mkdir -p "$corpus/$t"
   extra=()
-  case "$t" in identify | checks | compound | compound_bounds) extra+=("-dict=$corpus/table.dict") ;; esac
+  case "$t" in identify | checks | compound | compound_bounds | walk) extra+=("-dict=$corpus/table.dict") ;; esac
   mkdir -p "$corpus/$t"
   [ "$t" = compound_bounds ] && extra+=("$corpus/compound")
   [ -d "$regressions" ] && extra+=("$regressions")

@@ -13,6 +13,10 @@
 //   passes over the record.
 // - check: the record is only a hand-over to a registered check, which the
 //   walk calls directly.
+// - byte from the end: the record opens by seeking back from the end of the
+//   data and testing one byte. Only the walk of a table whose records all
+//   seek first looks at it (through the bytes the handle shows, without moving
+//   the reader); elsewhere the record runs as written.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +30,15 @@ enum FISigGateKind : uint8_t {
   FIGATE_EXT,
   FIGATE_CHECK,
   FIGATE_BYTE_AFTER_START,
+  FIGATE_BYTE_FROM_END,
 };
 
 // What the walk looks at for every record, kept small so that the walk
 // touches little memory.
 struct FISigGate {
-  uint32_t offset;      // byte gates: where the tested byte lies
+  // byte gates: where the tested byte lies; from the end: the seek's offset,
+  // a negative number as its 32 bits
+  uint32_t offset;
   FISigGateKind kind;
   // 1 + the index of the run this record begins, or 0
   uint8_t run;

@@ -121,6 +121,10 @@ constexpr FISigFullGate FISigGateOf(std::span<const uint8_t> t, size_t at, size_
   } else if (op(p, SIG_SEEK, kSigOpSize<SIG_SEEK>)) {
     g.offset = seek_offset(p);
     p += kSigOpSize<SIG_SEEK>;
+  } else if (op(p, SIG_SEEKEND, kSigOpSize<SIG_SEEKEND>)) {
+    g.offset = seek_offset(p);
+    p += kSigOpSize<SIG_SEEKEND>;
+    kind = FIGATE_BYTE_FROM_END;
   } else {
     return full;
   }
@@ -184,6 +188,32 @@ constexpr void FISigBuildRuns(std::span<const FISigGate> gates, std::span<FISigG
         if (FIGateAdmits(gates[first + k], static_cast<uint8_t>(v))) run.admits[v] |= uint64_t{1} << k;
     }
   });
+}
+
+// The words of one value's set in FISigTableView::first_byte_sets.
+constexpr size_t FISigSetWords(size_t records) { return (records + 63) / 64; }
+
+// Fills sets (256 * FISigSetWords(gates.size()) words): for each value of the
+// byte at offset 0, the records whose gate there admits it and every record
+// gated otherwise or not at all.
+constexpr void FISigBuildFirstByteSets(std::span<const FISigGate> gates, std::span<uint64_t> sets) {
+  const size_t words = FISigSetWords(gates.size());
+  for (uint64_t& word : sets) word = 0;
+  for (size_t i = 0; i < gates.size(); ++i) {
+    const FISigGate& g = gates[i];
+    auto mark = [&](unsigned v) { sets[v * words + i / 64] |= uint64_t{1} << (i % 64); };
+    const bool at_start = g.kind == FIGATE_BYTE && g.offset == 0;
+    if (!at_start || g.invert) {
+      for (unsigned v = 0; v < 256; ++v)
+        if (!at_start || FIGateAdmits(g, static_cast<uint8_t>(v))) mark(v);
+      continue;
+    }
+    // The values a plain gate admits, marked one by one, which keeps the
+    // work at compile time small.
+    mark(g.a);
+    mark(g.b);
+    for (unsigned v = g.lo; v <= g.hi; ++v) mark(v);
+  }
 }
 
 // What the walk reads from the gates besides their own tests: how many class
@@ -260,10 +290,29 @@ struct FISigCompiledTable {
       if (!FISigSeeksFirst(std::span<const uint8_t>(kCode.data(), kSize), kStarts[i])) return false;
     return true;
   }();
+  static constexpr bool kPassesOver = kRecordsSeekFirst && PassPastEnd;
 
-  static constexpr FISigTableView kView{Name,          kCode.data(),  kSize,       kStarts.data(),
-                                        kCount,        kGates.data(), kDetails.data(), kRuns.data(),
-                                        kRunCount,     kKeys.data(),  Records,     kRecordsSeekFirst && PassPastEnd};
+  static constexpr size_t kSetWords = kPassesOver ? FISigSetWords(kCount) : 0;
+  static constexpr std::array<uint64_t, 256 * kSetWords> kFirstByteSets = [] {
+    std::array<uint64_t, 256 * kSetWords> sets{};
+    if constexpr (kSetWords != 0) FISigBuildFirstByteSets(kGatesAlone, sets);
+    return sets;
+  }();
+
+  static constexpr FISigTableView kView{Name,
+                                        kCode.data(),
+                                        kSize,
+                                        kStarts.data(),
+                                        kCount,
+                                        kGates.data(),
+                                        kDetails.data(),
+                                        kRuns.data(),
+                                        kRunCount,
+                                        kKeys.data(),
+                                        Records,
+                                        kPassesOver,
+                                        kSetWords != 0 ? kFirstByteSets.data() : nullptr,
+                                        kSetWords};
 };
 
 // FISigNextRecord over a view's bytecode.

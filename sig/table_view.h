@@ -32,4 +32,10 @@ struct FISigTableView {
   // lies past the end of the data, which cannot match, without leaving the
   // reader where that record's seek would have.
   bool records_seek_first;
+  // For tables whose records all seek first (null elsewhere): for each value
+  // of the byte at offset 0, set_words words of bits, bit i of word w for
+  // record 64 w + i, of the records that may answer a file opening with it:
+  // those whose gate at offset 0 admits it and every record gated otherwise.
+  const uint64_t* first_byte_sets;
+  size_t set_words;
 };

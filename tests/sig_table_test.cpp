@@ -439,7 +439,7 @@ TEST(SigTableIndex, GatesRefuseOnlyWhatTheirRecordsRefuse) {
 // identification lacks answers 0 without touching the reader; a check gate
 // names the routine its record hands over to.
 TEST(SigTableIndex, ContextAndCheckGatesMatchTheirRecords) {
-  size_t seen[6] = {};
+  size_t seen[FIGATE_BYTE_FROM_END + 1] = {};  // one per gate kind
   for (size_t i = 0; i < FIBuiltinTable.count; ++i) {
     const FISigGate& gate = FIBuiltinTable.gates[i];
     ++seen[gate.kind];
