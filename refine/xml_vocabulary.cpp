@@ -277,9 +277,13 @@ struct ThreadReader {
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Whether the bytes open, after white space, with a processing instruction
-// (not the XML declaration) or a comment that they never close, so that the
-// reader can find no element in them, whatever follows. Their first bytes,
+std::string_view Text(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The end of the comment or processing instruction (not the XML
+// declaration) that the bytes open with after white space, and where it is
+// looked for from; no end if they open with neither. Such first bytes,
 // white space or "<!--" or "<?" before an ASCII letter, show no encoding of
 // their own (of those, libxml2 takes only "<?xm" for a sign of one). The XML
 // declaration is left out because the encoding it names applies to the
@@ -288,21 +292,27 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 // bytes. It is looked for from the opening on, so that a mark overlapping
 // the opening (as in "<!-->") counts as an end and leaves the answer to the
 // reader.
-bool OpensUnclosed(std::span<const uint8_t> bytes) {
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const size_t at = text.find_first_not_of(" \t\r\n");
-  if (at == std::string_view::npos) return false;
-  const std::string_view open = text.substr(at);
+struct Opening {
   std::string_view end;
-  if (open.starts_with("<!--")) {
-    end = "-->";
-  } else if (open.size() > 2 && open.starts_with("<?") && IsAsciiLetter(open[2]) &&
-             !StartsWithNoCase(open.substr(2), "xm")) {
-    end = "?>";
-  } else {
-    return false;
-  }
-  return open.find(end) == std::string_view::npos;
+  size_t at = 0;
+};
+
+Opening OpeningOf(std::string_view text) {
+  const size_t at = text.find_first_not_of(" \t\r\n");
+  if (at == std::string_view::npos) return {};
+  const std::string_view open = text.substr(at);
+  if (open.starts_with("<!--")) return {"-->", at};
+  if (open.size() > 2 && open.starts_with("<?") && IsAsciiLetter(open[2]) && !StartsWithNoCase(open.substr(2), "xm"))
+    return {"?>", at};
+  return {};
+}
+
+// Whether the bytes open with a comment or processing instruction that they
+// never close, so that the reader can find no element in them, whatever
+// follows.
+bool OpensUnclosed(std::span<const uint8_t> bytes) {
+  const Opening opening = OpeningOf(Text(bytes));
+  return !opening.end.empty() && Text(bytes).find(opening.end, opening.at) == std::string_view::npos;
 }
 
 FormatId VocabularyOfFeed(Feed* feed) {
@@ -345,15 +355,21 @@ FormatId VocabularyOfFeed(Feed* feed) {
 // the limit). Otherwise the reader is fed as it would be without this look:
 // head, then the handle from where head ended.
 __attribute__((noinline)) FormatId VocabularyOpeningUnclosed(std::span<const uint8_t> head, IOHandle* handle) {
+  const Opening opening = OpeningOf(Text(head));
   uint8_t bytes[kFIXmlPrefixBytes];
   std::memcpy(bytes, head.data(), head.size());
   size_t have = head.size();
-  while (have < sizeof bytes) {
+  bool unclosed = true;
+  while (unclosed && have < sizeof bytes) {
     const size_t got = FIRead(handle, bytes + have, std::min<size_t>(sizeof bytes - have, kFIHandleReadMax));
     if (got == 0) break;
+    // The end is looked for in the new bytes and as far back as it could
+    // start unseen.
+    const size_t from = std::max(opening.at, have - (opening.end.size() - 1));
     have += got;
+    unclosed = Text({bytes, have}).find(opening.end, from) == std::string_view::npos;
   }
-  if (OpensUnclosed({bytes, have})) return 0;
+  if (unclosed) return 0;
   if (handle->seek(handle, IOSEEK_SET, static_cast<int32_t>(head.size())) == 0) {
     Feed feed{head, handle, kFIXmlPrefixBytes};
     return VocabularyOfFeed(&feed);

@@ -269,6 +269,8 @@ TEST(XmlVocabulary, CommentsAndInstructionsFirstClosedOrNot) {
       {"instruction closed", "<?php ?>" + svg, fiid::kSvg, fiid::kSvg},
       {"comment closed", "<!-- <?php -->" + svg, fiid::kSvg, fiid::kSvg},
       {"closed 5 KB on, past the first block", php + "?>\n" + svg, fiid::kSvg, fiid::kSvg},
+      // '?' the last byte of the first 4 KB read after the first block.
+      {"end split between reads", php.substr(0, 128 + 4096 - 1) + "?>" + svg, fiid::kSvg, fiid::kSvg},
       {"comment closed 5 KB on", "<!--" + std::string(5000, 'c') + "-->" + svg, fiid::kSvg, fiid::kSvg},
       // A file is read as far as its prefix, the bytes given whole.
       {"closed past a file's prefix", php + std::string(kFIXmlPrefixBytes, ' ') + "?>" + svg, fiid::kSvg, 0},
