@@ -359,20 +359,27 @@ __attribute__((noinline)) FormatId VocabularyOpeningUnclosed(std::span<const uin
   uint8_t bytes[kFIXmlPrefixBytes];
   std::memcpy(bytes, head.data(), head.size());
   size_t have = head.size();
+  // One more read of the handle; false once it gives nothing.
+  const auto read_on = [&] {
+    const size_t got = FIRead(handle, bytes + have, std::min<size_t>(sizeof bytes - have, kFIHandleReadMax));
+    have += got;
+    return got > 0;
+  };
   bool unclosed = true;
   while (unclosed && have < sizeof bytes) {
-    const size_t got = FIRead(handle, bytes + have, std::min<size_t>(sizeof bytes - have, kFIHandleReadMax));
-    if (got == 0) break;
     // The end is looked for in the new bytes and as far back as it could
     // start unseen.
     const size_t from = std::max(opening.at, have - (opening.end.size() - 1));
-    have += got;
+    if (!read_on()) break;
     unclosed = Text({bytes, have}).find(opening.end, from) == std::string_view::npos;
   }
   if (unclosed) return 0;
   if (handle->seek(handle, IOSEEK_SET, static_cast<int32_t>(head.size())) == 0) {
     Feed feed{head, handle, kFIXmlPrefixBytes};
     return VocabularyOfFeed(&feed);
+  }
+  // A handle that cannot go back: the reader is fed the bytes, read on.
+  while (have < sizeof bytes && read_on()) {
   }
   Feed feed{{bytes, have}, nullptr, have};
   return VocabularyOfFeed(&feed);

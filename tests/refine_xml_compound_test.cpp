@@ -215,20 +215,25 @@ TEST(XmlVocabulary, TheFileIsReadAsFarAsTheRoot) {
   }
 }
 
-// Delivers at most kMost bytes a read, short of what is asked before the end.
-struct ShortReads {
+// A memory handle with a quirk: reads of at most kMost bytes, short of what
+// is asked before the end, or seeks to the start only.
+struct Quirky {
   static constexpr uint32_t kMost = 100;
-  IOHandle ops;  // first: the IOHandle* is the ShortReads*
+  IOHandle ops;  // first: the IOHandle* is the Quirky*
   IOHandle* inner;
+  bool short_reads;
 
-  explicit ShortReads(IOHandle* memory) : inner(memory) {
+  Quirky(IOHandle* memory, bool short_reads) : inner(memory), short_reads(short_reads) {
     ops = IOHandle{nullptr, Read, nullptr, Seek, Tell, Info, nullptr};
   }
-  static ShortReads* Of(IOHandle* h) { return reinterpret_cast<ShortReads*>(h); }
+  static Quirky* Of(IOHandle* h) { return reinterpret_cast<Quirky*>(h); }
   static int32_t Read(IOHandle* h, void* buffer, uint32_t size, uint32_t* count) {
-    return Of(h)->inner->read(Of(h)->inner, buffer, std::min(size, kMost), count);
+    return Of(h)->inner->read(Of(h)->inner, buffer, Of(h)->short_reads ? std::min(size, kMost) : size, count);
   }
-  static int32_t Seek(IOHandle* h, int32_t origin, int32_t offset) { return Of(h)->inner->seek(Of(h)->inner, origin, offset); }
+  static int32_t Seek(IOHandle* h, int32_t origin, int32_t offset) {
+    if (!Of(h)->short_reads && !(origin == IOSEEK_SET && offset == 0)) return -1;
+    return Of(h)->inner->seek(Of(h)->inner, origin, offset);
+  }
   static int32_t Tell(IOHandle* h, uint32_t* at) { return Of(h)->inner->tell(Of(h)->inner, at); }
   static int32_t Info(IOHandle* h, uint32_t code, void* buffer) { return Of(h)->inner->getinfo(Of(h)->inner, code, buffer); }
 };
@@ -251,7 +256,7 @@ std::string Ebcdic(const std::string& ascii) {
 // A comment or processing instruction that opens the document and never
 // closes within what the reader is given leaves no root; one that closes,
 // however far on, leaves the root after it to be read. Each is asked of the
-// bytes and of handles, one of which reads short.
+// bytes and of handles, two of them quirky.
 TEST(XmlVocabulary, CommentsAndInstructionsFirstClosedOrNot) {
   const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'/>";
   const std::string php = "<?php echo '<svg>'; // " + std::string(5000, 'p');
@@ -271,6 +276,8 @@ TEST(XmlVocabulary, CommentsAndInstructionsFirstClosedOrNot) {
       {"closed 5 KB on, past the first block", php + "?>\n" + svg, fiid::kSvg, fiid::kSvg},
       // '?' the last byte of the first 4 KB read after the first block.
       {"end split between reads", php.substr(0, 128 + 4096 - 1) + "?>" + svg, fiid::kSvg, fiid::kSvg},
+      {"closed in the second read, the root in the third",
+       php.substr(0, 300) + "?><!--" + std::string(5000, 'c') + "-->" + svg, fiid::kSvg, fiid::kSvg},
       {"comment closed 5 KB on", "<!--" + std::string(5000, 'c') + "-->" + svg, fiid::kSvg, fiid::kSvg},
       // A file is read as far as its prefix, the bytes given whole.
       {"closed past a file's prefix", php + std::string(kFIXmlPrefixBytes, ' ') + "?>" + svg, fiid::kSvg, 0},
@@ -284,9 +291,11 @@ TEST(XmlVocabulary, CommentsAndInstructionsFirstClosedOrNot) {
     IOHandle* memory = nullptr;
     ASSERT_EQ(IOOpen(&memory, IOSPEC_MEMORY, &spec, 1), 0);
     EXPECT_EQ(FIRefineXmlVocabulary({memory, fiid::kXml, FIFLAG_EXTENDED, false, nullptr}).id, c.file_id) << c.what;
-    ShortReads short_reads(memory);
-    EXPECT_EQ(FIRefineXmlVocabulary({&short_reads.ops, fiid::kXml, FIFLAG_EXTENDED, false, nullptr}).id, c.file_id)
-        << c.what << ", short reads";
+    for (bool short_reads : {true, false}) {
+      Quirky quirky(memory, short_reads);
+      EXPECT_EQ(FIRefineXmlVocabulary({&quirky.ops, fiid::kXml, FIFLAG_EXTENDED, false, nullptr}).id, c.file_id)
+          << c.what << (short_reads ? ", short reads" : ", no seeking back");
+    }
     uint32_t at = 1;
     EXPECT_EQ(memory->tell(memory, &at), 0);
     EXPECT_EQ(at, 0u) << c.what;
