@@ -9,7 +9,11 @@
 // What it costs is kept to the root: the reader parses whatever it is
 // given, so it is given kFeedBlockBytes at a time, straight from the bytes
 // or the handle, and stops a block or so past the root's start tag. Each
-// thread keeps its own reader and resets it per document. A document
+// thread keeps its own reader and resets it per document. A document that
+// opens with a comment or processing instruction it never closes (PHP, say)
+// is answered without the reader: fed a block at a time, the reader looks
+// through an unclosed instruction from its start again at each block, a
+// millisecond for a 16 KB prefix, and finds no root after either. A document
 // declared in an encoding whose bytes below 0x80 are always ASCII
 // (ISO-8859-n, Windows code pages, EUC, Shift_JIS, GBK, Big5, ...) is read as
 // ISO-8859-1, which libxml2 decodes itself: the markup up to the root reads
@@ -271,6 +275,46 @@ struct ThreadReader {
   }
 };
 
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string_view Text(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The end of the comment or processing instruction (not the XML
+// declaration) that the bytes open with after white space, and where it is
+// looked for from; no end if they open with neither. Such first bytes,
+// white space or "<!--" or "<?" before an ASCII letter, show no encoding of
+// their own (of those, libxml2 takes only "<?xm" for a sign of one). The XML
+// declaration is left out because the encoding it names applies to the
+// bytes after it, its own "?>" too (an EBCDIC one, say). Read as UTF-8 or,
+// past a byte that is not, as ISO-8859-1, the end "?>" or "-->" is those
+// bytes. It is looked for from the opening on, so that a mark overlapping
+// the opening (as in "<!-->") counts as an end and leaves the answer to the
+// reader.
+struct Opening {
+  std::string_view end;
+  size_t at = 0;
+};
+
+Opening OpeningOf(std::string_view text) {
+  const size_t at = text.find_first_not_of(" \t\r\n");
+  if (at == std::string_view::npos) return {};
+  const std::string_view open = text.substr(at);
+  if (open.starts_with("<!--")) return {"-->", at};
+  if (open.size() > 2 && open.starts_with("<?") && IsAsciiLetter(open[2]) && !StartsWithNoCase(open.substr(2), "xm"))
+    return {"?>", at};
+  return {};
+}
+
+// Whether the bytes open with a comment or processing instruction that they
+// never close, so that the reader can find no element in them, whatever
+// follows.
+bool OpensUnclosed(std::span<const uint8_t> bytes) {
+  const Opening opening = OpeningOf(Text(bytes));
+  return !opening.end.empty() && Text(bytes).find(opening.end, opening.at) == std::string_view::npos;
+}
+
 FormatId VocabularyOfFeed(Feed* feed) {
   InitOnce();
   static thread_local ThreadReader own_encoding, as_latin1;
@@ -304,10 +348,47 @@ FormatId VocabularyOfFeed(Feed* feed) {
   return id;
 }
 
+// The vocabulary of a document whose first block opens with a comment or
+// processing instruction that it does not close: 0 without the reader when
+// none of the bytes the reader would be handed close it (head, then the
+// handle's, read on until a read gives none, as the feed reads them, up to
+// the limit). Otherwise the reader is fed as it would be without this look:
+// head, then the handle from where head ended.
+__attribute__((noinline)) FormatId VocabularyOpeningUnclosed(std::span<const uint8_t> head, IOHandle* handle) {
+  const Opening opening = OpeningOf(Text(head));
+  uint8_t bytes[kFIXmlPrefixBytes];
+  std::memcpy(bytes, head.data(), head.size());
+  size_t have = head.size();
+  // One more read of the handle; false once it gives nothing.
+  const auto read_on = [&] {
+    const size_t got = FIRead(handle, bytes + have, std::min<size_t>(sizeof bytes - have, kFIHandleReadMax));
+    have += got;
+    return got > 0;
+  };
+  bool unclosed = true;
+  while (unclosed && have < sizeof bytes) {
+    // The end is looked for in the new bytes and as far back as it could
+    // start unseen.
+    const size_t from = std::max(opening.at, have - (opening.end.size() - 1));
+    if (!read_on()) break;
+    unclosed = Text({bytes, have}).find(opening.end, from) == std::string_view::npos;
+  }
+  if (unclosed) return 0;
+  if (handle->seek(handle, IOSEEK_SET, static_cast<int32_t>(head.size())) == 0) {
+    Feed feed{head, handle, kFIXmlPrefixBytes};
+    return VocabularyOfFeed(&feed);
+  }
+  // A handle that cannot go back: the reader is fed the bytes, read on.
+  while (have < sizeof bytes && read_on()) {
+  }
+  Feed feed{{bytes, have}, nullptr, have};
+  return VocabularyOfFeed(&feed);
+}
+
 }  // namespace
 
 FormatId FIXmlVocabularyOf(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return 0;
+  if (bytes.empty() || OpensUnclosed(bytes)) return 0;
   Feed feed{bytes, nullptr, bytes.size()};
   return VocabularyOfFeed(&feed);
 }
@@ -319,7 +400,9 @@ FIRefined FIRefineXmlVocabulary(const FIRefineInput& input) {
   uint8_t first[kFeedBlockBytes];
   const size_t have = FIRead(handle, first, sizeof first);
   FormatId id = 0;
-  if (have > 0) {
+  if (have > 0 && OpensUnclosed({first, have})) {
+    id = VocabularyOpeningUnclosed({first, have}, handle);
+  } else if (have > 0) {
     Feed feed{{first, have}, handle, kFIXmlPrefixBytes};
     id = VocabularyOfFeed(&feed);
   }

@@ -4,9 +4,11 @@
 #include <lz4.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -206,6 +208,94 @@ TEST(XmlVocabulary, TheFileIsReadAsFarAsTheRoot) {
     const FIRefineInput input{&counted.ops, fiid::kXml, FIFLAG_EXTENDED, false, nullptr};
     EXPECT_EQ(FIRefineXmlVocabulary(input).id, c.id) << c.what;
     EXPECT_LE(counted.bytes, c.most) << c.what;
+    uint32_t at = 1;
+    EXPECT_EQ(memory->tell(memory, &at), 0);
+    EXPECT_EQ(at, 0u) << c.what;
+    memory->close(memory);
+  }
+}
+
+// A memory handle with a quirk: reads of at most kMost bytes, short of what
+// is asked before the end, or seeks to the start only.
+struct Quirky {
+  static constexpr uint32_t kMost = 100;
+  IOHandle ops;  // first: the IOHandle* is the Quirky*
+  IOHandle* inner;
+  bool short_reads;
+
+  Quirky(IOHandle* memory, bool short_reads) : inner(memory), short_reads(short_reads) {
+    ops = IOHandle{nullptr, Read, nullptr, Seek, Tell, Info, nullptr};
+  }
+  static Quirky* Of(IOHandle* h) { return reinterpret_cast<Quirky*>(h); }
+  static int32_t Read(IOHandle* h, void* buffer, uint32_t size, uint32_t* count) {
+    return Of(h)->inner->read(Of(h)->inner, buffer, Of(h)->short_reads ? std::min(size, kMost) : size, count);
+  }
+  static int32_t Seek(IOHandle* h, int32_t origin, int32_t offset) {
+    if (!Of(h)->short_reads && !(origin == IOSEEK_SET && offset == 0)) return -1;
+    return Of(h)->inner->seek(Of(h)->inner, origin, offset);
+  }
+  static int32_t Tell(IOHandle* h, uint32_t* at) { return Of(h)->inner->tell(Of(h)->inner, at); }
+  static int32_t Info(IOHandle* h, uint32_t code, void* buffer) { return Of(h)->inner->getinfo(Of(h)->inner, code, buffer); }
+};
+
+// IBM037 (EBCDIC) bytes of ASCII letters, digits and the marks of a tag.
+std::string Ebcdic(const std::string& ascii) {
+  const std::string_view marks = "?></:.=' ";
+  const char* mark_bytes = "\x6F\x6E\x4C\x61\x7A\x4B\x7E\x7D\x40";
+  std::string out;
+  for (char c : ascii) {
+    if (c >= 'a' && c <= 'i') out += static_cast<char>(0x81 + (c - 'a'));
+    else if (c >= 'j' && c <= 'r') out += static_cast<char>(0x91 + (c - 'j'));
+    else if (c >= 's' && c <= 'z') out += static_cast<char>(0xA2 + (c - 's'));
+    else if (c >= '0' && c <= '9') out += static_cast<char>(0xF0 + (c - '0'));
+    else out += mark_bytes[marks.find(c)];
+  }
+  return out;
+}
+
+// A comment or processing instruction that opens the document and never
+// closes within what the reader is given leaves no root; one that closes,
+// however far on, leaves the root after it to be read. Each is asked of the
+// bytes and of handles, two of them quirky.
+TEST(XmlVocabulary, CommentsAndInstructionsFirstClosedOrNot) {
+  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'/>";
+  const std::string php = "<?php echo '<svg>'; // " + std::string(5000, 'p');
+  const struct {
+    const char* what;
+    std::string xml;
+    FormatId id;
+    FormatId file_id;  // of the file that holds the bytes
+  } cases[] = {
+      {"instruction never closed", "<?php echo 1;\n" + svg, 0, 0},
+      {"after white space, never closed", " \r\n\t" + php + svg, 0, 0},
+      {"comment never closed", "<!-- " + svg, 0, 0},
+      {"'-->' only inside the opening", "<!-->" + svg, 0, 0},
+      {"'?>' only inside the opening", "<?>" + svg, 0, 0},
+      {"instruction closed", "<?php ?>" + svg, fiid::kSvg, fiid::kSvg},
+      {"comment closed", "<!-- <?php -->" + svg, fiid::kSvg, fiid::kSvg},
+      {"closed 5 KB on, past the first block", php + "?>\n" + svg, fiid::kSvg, fiid::kSvg},
+      // '?' the last byte of the first 4 KB read after the first block.
+      {"end split between reads", php.substr(0, 128 + 4096 - 1) + "?>" + svg, fiid::kSvg, fiid::kSvg},
+      {"closed in the second read, the root in the third",
+       php.substr(0, 300) + "?><!--" + std::string(5000, 'c') + "-->" + svg, fiid::kSvg, fiid::kSvg},
+      {"comment closed 5 KB on", "<!--" + std::string(5000, 'c') + "-->" + svg, fiid::kSvg, fiid::kSvg},
+      // A file is read as far as its prefix, the bytes given whole.
+      {"closed past a file's prefix", php + std::string(kFIXmlPrefixBytes, ' ') + "?>" + svg, fiid::kSvg, 0},
+      // The declaration's encoding applies to its own end: no ASCII "?>".
+      {"XML declaration ended in EBCDIC", "<?xml version='1.0' encoding='IBM037'" + Ebcdic("?>" + svg), fiid::kSvg,
+       fiid::kSvg},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FIXmlVocabularyOf(View(c.xml)), c.id) << c.what;
+    IOMemorySpec spec{reinterpret_cast<const uint8_t*>(c.xml.data()), static_cast<uint32_t>(c.xml.size()), "x.xml"};
+    IOHandle* memory = nullptr;
+    ASSERT_EQ(IOOpen(&memory, IOSPEC_MEMORY, &spec, 1), 0);
+    EXPECT_EQ(FIRefineXmlVocabulary({memory, fiid::kXml, FIFLAG_EXTENDED, false, nullptr}).id, c.file_id) << c.what;
+    for (bool short_reads : {true, false}) {
+      Quirky quirky(memory, short_reads);
+      EXPECT_EQ(FIRefineXmlVocabulary({&quirky.ops, fiid::kXml, FIFLAG_EXTENDED, false, nullptr}).id, c.file_id)
+          << c.what << (short_reads ? ", short reads" : ", no seeking back");
+    }
     uint32_t at = 1;
     EXPECT_EQ(memory->tell(memory, &at), 0);
     EXPECT_EQ(at, 0u) << c.what;
