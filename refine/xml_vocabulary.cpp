@@ -24,6 +24,7 @@
 #include "refine/xml_vocabulary.h"
 
 #include <libxml/encoding.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
@@ -50,6 +51,31 @@ constexpr int kReaderOptions =
 constexpr int kMaxNodesBeforeRoot = 64;  // comments, PIs and the DOCTYPE before the root
 
 void DropError(void*, xmlErrorPtr) {}
+void DropMessage(void*, const char*, ...) {}
+
+// While a document is read, libxml2's own channels for errors that belong to
+// no parser (a failed encoding conversion, say) are turned off on this
+// thread, so that nothing is printed; the host's handlers are put back after.
+class QuietErrors {
+ public:
+  QuietErrors() : generic_(xmlGenericError), generic_context_(xmlGenericErrorContext),
+                  structured_(xmlStructuredError), structured_context_(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, DropMessage);
+    xmlSetStructuredErrorFunc(nullptr, DropError);
+  }
+  ~QuietErrors() {
+    xmlSetGenericErrorFunc(generic_context_, generic_);
+    xmlSetStructuredErrorFunc(structured_context_, structured_);
+  }
+  QuietErrors(const QuietErrors&) = delete;
+  QuietErrors& operator=(const QuietErrors&) = delete;
+
+ private:
+  xmlGenericErrorFunc generic_;
+  void* generic_context_;
+  xmlStructuredErrorFunc structured_;
+  void* structured_context_;
+};
 
 std::string_view View(const xmlChar* s) {
   return s == nullptr ? std::string_view{} : std::string_view{reinterpret_cast<const char*>(s)};
@@ -317,6 +343,7 @@ bool OpensUnclosed(std::span<const uint8_t> bytes) {
 
 FormatId VocabularyOfFeed(Feed* feed) {
   InitOnce();
+  const QuietErrors quiet;
   static thread_local ThreadReader own_encoding, as_latin1;
   const char* encoding = ReadAs(feed->head);
   xmlTextReaderPtr reader =

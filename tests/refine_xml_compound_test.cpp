@@ -89,6 +89,11 @@ TEST(XmlVocabulary, UTF16AndCutDocumentsShowTheirRootAndNothingIsPrinted) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(FIXmlVocabularyOf(View("<?xml version='1.0'?><a><b></a>&undefined;<<<")), 0);
   EXPECT_EQ(FIXmlVocabularyOf(View("<!DOCTYPE x SYSTEM 'http://example.org/x.dtd' [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><x>&e;</x>")), 0);
+  // Bytes the declared encoding cannot convert: libxml2 reports that outside
+  // the reader's own error handler.
+  EXPECT_EQ(FIXmlVocabularyOf(View("<?xml version='1.0' encoding='ISO-2022-JP'?>\n"
+                                   "<svg xmlns='http://www.w3.org/2000/svg'>\xAE\x30'></svg>")),
+            fiid::kSvg);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
