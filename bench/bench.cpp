@@ -372,7 +372,7 @@ int main(int argc, char** argv) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("\nmemory: one reader block of %zu bytes per identification; peak RSS %ld KB "
+  std::printf("\nmemory: one reader of %zu bytes per identification, on its stack; peak RSS %ld KB "
               "(includes the corpus held in memory and libmagic's database)\n",
               sizeof(FIReader), usage.ru_maxrss);
   magic_close(cookie);
