@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "reader/scan.h"
 #include "refine/prefix.h"
 #include "refine/refine.h"
 
@@ -122,16 +123,39 @@ bool ValidUtf8(std::span<const uint8_t> b, bool whole) {
 }
 
 // Whether the bytes hold a NUL, and whether a byte of 0x80 or more: one pass,
-// sixteen bytes at a time where the processor can.
+// thirty-two bytes at a time where the processor has AVX2, sixteen where it
+// has SSE2, then byte by byte for the rest.
 struct ByteKinds {
   bool nul;
   bool high;
 };
 
+#if FI_WIDE_SCANS
+// The 32-byte blocks of b: NULs and high bits gathered over all of them, so
+// that the loop has no branch but its own.
+FI_WIDE size_t KindsWide(std::span<const uint8_t> b, ByteKinds* kinds) {
+  FIBytes32 zeros{}, any{};
+  const FIBytes32 zero{};
+  size_t i = 0;
+  for (; i + 32 <= b.size(); i += 32) {
+    const FIBytes32 chunk = FILoad32(b.data() + i);
+    zeros |= static_cast<FIBytes32>(chunk == zero);
+    any |= chunk;
+  }
+  kinds->nul = FILaneBits32(zeros) != 0;
+  kinds->high = FILaneBits32(any) != 0;
+  return i;
+}
+#endif
+
 ByteKinds KindsOf(std::span<const uint8_t> b) {
   size_t i = 0;
-  bool nul = false;
-  uint8_t bits = 0;  // bit 7 set: a byte of 0x80 or more
+  ByteKinds kinds{false, false};
+#if FI_WIDE_SCANS
+  if (FIWideScans()) i = KindsWide(b, &kinds);
+#endif
+  bool nul = kinds.nul;
+  uint8_t bits = kinds.high ? 0x80 : 0;  // bit 7 set: a byte of 0x80 or more
 #if defined(__SSE2__)
   __m128i zeros = _mm_setzero_si128(), any = _mm_setzero_si128();
   const __m128i zero = _mm_setzero_si128();
@@ -140,8 +164,8 @@ ByteKinds KindsOf(std::span<const uint8_t> b) {
     zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(chunk, zero));
     any = _mm_or_si128(any, chunk);
   }
-  nul = _mm_movemask_epi8(zeros) != 0;
-  bits = _mm_movemask_epi8(any) != 0 ? 0x80 : 0;
+  nul |= _mm_movemask_epi8(zeros) != 0;
+  bits |= _mm_movemask_epi8(any) != 0 ? 0x80 : 0;
 #endif
   for (; i < b.size(); ++i) {
     nul |= b[i] == 0;
