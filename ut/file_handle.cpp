@@ -18,6 +18,7 @@
 // width of positions: bytes past 4 GiB - 1 are out of reach, and a file that
 // grows later shows only its old length. A file that shrinks delivers less.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,7 +27,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "ut/compound.h"
 #include "ut/own_handles.h"
@@ -71,21 +71,38 @@ FileHandle* Own(IOHandle* handle) {
                                                          : nullptr;
 }
 
-// The memory of the last handle this thread closed, for its next open.
-struct SpareHandle {
-  FileHandle* handle = nullptr;
-  ~SpareHandle() { delete handle; }
+// The memory of the last handle this thread closed, for its next open, kept
+// under a thread-specific key that frees it when the thread ends. (A
+// thread-local object with a destructor would register that destructor at
+// the thread's first open, under the dynamic loader's lock: a thread's first
+// open would then wait for whatever library another thread is loading.)
+void FreeSpare(void* handle) { delete static_cast<FileHandle*>(handle); }
+
+struct SpareKey {
+  pthread_key_t key{};
+  bool made = pthread_key_create(&key, FreeSpare) == 0;
 };
-thread_local SpareHandle spare;
+
+const SpareKey& Spare() {
+  static const SpareKey spare;
+  return spare;
+}
 
 FileHandle* NewHandle() {
-  if (FileHandle* f = std::exchange(spare.handle, nullptr)) return f;
+  const SpareKey& spare = Spare();
+  if (spare.made) {
+    if (auto* f = static_cast<FileHandle*>(pthread_getspecific(spare.key))) {
+      pthread_setspecific(spare.key, nullptr);
+      return f;
+    }
+  }
   return new (std::nothrow) FileHandle;
 }
 
 void DeleteHandle(FileHandle* f) {
-  if (spare.handle == nullptr) spare.handle = f;
-  else delete f;
+  const SpareKey& spare = Spare();
+  if (spare.made && pthread_getspecific(spare.key) == nullptr && pthread_setspecific(spare.key, f) == 0) return;
+  delete f;
 }
 
 // Reads up to length bytes at offset, retrying interrupted and short reads;
