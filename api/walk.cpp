@@ -24,7 +24,6 @@ class TableWalk {
         runs_(table.runs),
         keys_(table.keys),
         count_(table.count),
-        pass_past_end_(table.records_seek_first),
         first_byte_sets_(table.first_byte_sets),
         set_words_(table.set_words),
         reader_(reader),
@@ -50,11 +49,9 @@ class TableWalk {
           // The same seek and get that the record would make, when the
           // window holds its byte; a refusal leaves the reader as the
           // record would.
-          if (FIReaderSeekInWindow(reader_, gate.offset)) {
-            if (!FIGateAdmits(gate, static_cast<uint8_t>(FIGetByte(reader_)))) continue;
-          } else if (PastEnd(gate)) {
+          if (FIReaderSeekInWindow(reader_, gate.offset) &&
+              !FIGateAdmits(gate, static_cast<uint8_t>(FIGetByte(reader_))))
             continue;
-          }
           break;
         case FIGATE_CLASSID:
           if (!context_.has_class_id) {
@@ -139,15 +136,6 @@ class TableWalk {
     return peeked == FI_PEEK_UNSEEN || gate.invert;
   }
 
-  // Whether the gate's byte lies past the end of the data, so that its
-  // record cannot match: its get finds nothing, which a byte other than an
-  // inverted one refuses. Only in tables whose records all seek first, as
-  // the record's seek is not made.
-  bool PastEnd(const FISigGate& gate) const {
-    uint32_t end = 0;
-    return pass_past_end_ && !gate.invert && FIReaderKnownEnd(reader_, &end) && gate.offset >= end;
-  }
-
   // Runs record i in full.
   void Execute(size_t i) {
     const FISigGate& gate = gates_[i];
@@ -208,7 +196,6 @@ class TableWalk {
   const FISigGateRun* const runs_;
   const FISigKey* const keys_;
   const size_t count_;
-  const bool pass_past_end_;
   const uint64_t* const first_byte_sets_;
   const size_t set_words_;
   FIReader* reader_;

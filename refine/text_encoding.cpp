@@ -3,10 +3,6 @@
 // then Latin-1 where no C1 control bytes occur.
 #include "refine/text_encoding.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -123,8 +119,8 @@ bool ValidUtf8(std::span<const uint8_t> b, bool whole) {
 }
 
 // Whether the bytes hold a NUL, and whether a byte of 0x80 or more: one pass,
-// thirty-two bytes at a time where the processor has AVX2, sixteen where it
-// has SSE2, then byte by byte for the rest.
+// thirty-two bytes at a time where the processor has AVX2, then sixteen, then
+// byte by byte for the rest.
 struct ByteKinds {
   bool nul;
   bool high;
@@ -154,19 +150,16 @@ ByteKinds KindsOf(std::span<const uint8_t> b) {
 #if FI_WIDE_SCANS
   if (FIWideScans()) i = KindsWide(b, &kinds);
 #endif
-  bool nul = kinds.nul;
-  uint8_t bits = kinds.high ? 0x80 : 0;  // bit 7 set: a byte of 0x80 or more
-#if defined(__SSE2__)
-  __m128i zeros = _mm_setzero_si128(), any = _mm_setzero_si128();
-  const __m128i zero = _mm_setzero_si128();
+  FIBytes16 zeros{}, any{};
+  const FIBytes16 zero{};
   for (; i + 16 <= b.size(); i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + i));
-    zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(chunk, zero));
-    any = _mm_or_si128(any, chunk);
+    const FIBytes16 chunk = FILoad16(b.data() + i);
+    zeros |= static_cast<FIBytes16>(chunk == zero);
+    any |= chunk;
   }
-  nul |= _mm_movemask_epi8(zeros) != 0;
-  bits |= _mm_movemask_epi8(any) != 0 ? 0x80 : 0;
-#endif
+  bool nul = kinds.nul || FILaneBits(zeros) != 0;
+  // bit 7 set: a byte of 0x80 or more
+  uint8_t bits = kinds.high || FILaneBits(static_cast<FIBytes16>(any > FISplat16(0x7F))) != 0 ? 0x80 : 0;
   for (; i < b.size(); ++i) {
     nul |= b[i] == 0;
     bits |= b[i];

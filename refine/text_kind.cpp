@@ -480,8 +480,6 @@ bool IsRule(string_view line) {
   return line[0] != ' ';
 }
 
-// Rules with tab-led recipes, and what only makefiles write beside them:
-// .PHONY, variable assignments, automatic variables in a recipe.
 // Whether some tab-led line that a recipe could be follows a rule: the last
 // line before it that is not empty and not tab-led. Each such line is judged
 // once, and only where a tab-led line follows it.
@@ -503,6 +501,8 @@ bool HasRecipeAfterRule(const Text& t) {
   return false;
 }
 
+// Rules with tab-led recipes, and what only makefiles write beside them:
+// .PHONY, variable assignments, automatic variables in a recipe.
 FormatId Makefile(const Text& t) {
   if (!t.SomeLineStartsWith('\t')) return 0;  // no recipe
   if (!HasRecipeAfterRule(t)) return 0;

@@ -232,7 +232,7 @@ constexpr std::string_view kWeakName = "ext-weak";
 using Strong = FISigCompiledTable<kStrongRecords, kStrongName, true>;
 using Weak = FISigCompiledTable<kWeakRecords, kWeakName, true>;
 static_assert(Strong::kRecordsSeekFirst && Weak::kRecordsSeekFirst,
-              "every extended record seeks first, so that the walk may pass over those past the end");
+              "every extended record seeks first, so that the walk may take them by first byte");
 
 }  // namespace
 

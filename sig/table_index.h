@@ -230,10 +230,10 @@ constexpr void FISigLinkGates(std::span<FISigGate> gates, std::span<const FISigG
 
 // A table written in this source, assembled and indexed when it is compiled.
 // Records is a constexpr array of FISigSource numbered 1, 2, 3, ...; Name the
-// table's name in its records' keys. PassPastEnd lets the walk pass over
-// records that read past the end of the data, where every record seeks first
-// (FISigTableView::records_seek_first); the built-in table's walk does not.
-template <const auto& Records, const std::string_view& Name, bool PassPastEnd = false>
+// table's name in its records' keys. ByFirstByte indexes the records by the
+// byte at offset 0 (FISigTableView::first_byte_sets), where every record
+// seeks first; the built-in table's walk goes record by record.
+template <const auto& Records, const std::string_view& Name, bool ByFirstByte = false>
 struct FISigCompiledTable {
   static constexpr size_t kSize = FISigAssembledSize(Records);
   static constexpr std::array<uint8_t, kSize> kCode = FISigAssembleTable<kSize>(Records);
@@ -290,9 +290,7 @@ struct FISigCompiledTable {
       if (!FISigSeeksFirst(std::span<const uint8_t>(kCode.data(), kSize), kStarts[i])) return false;
     return true;
   }();
-  static constexpr bool kPassesOver = kRecordsSeekFirst && PassPastEnd;
-
-  static constexpr size_t kSetWords = kPassesOver ? FISigSetWords(kCount) : 0;
+  static constexpr size_t kSetWords = kRecordsSeekFirst && ByFirstByte ? FISigSetWords(kCount) : 0;
   static constexpr std::array<uint64_t, 256 * kSetWords> kFirstByteSets = [] {
     std::array<uint64_t, 256 * kSetWords> sets{};
     if constexpr (kSetWords != 0) FISigBuildFirstByteSets(kGatesAlone, sets);
@@ -310,7 +308,6 @@ struct FISigCompiledTable {
                                         kRunCount,
                                         kKeys.data(),
                                         Records,
-                                        kPassesOver,
                                         kSetWords != 0 ? kFirstByteSets.data() : nullptr,
                                         kSetWords};
 };

@@ -27,12 +27,10 @@ struct FISigTableView {
   const FISigKey* keys;  // one per record: "builtin:195"
   // The records as written, one per record, when the table keeps them.
   const FISigSource* sources;
-  // Every record moves to where it reads before it reads (rewind, seek or
-  // seekend first): the walk may then pass over a record whose first byte
-  // lies past the end of the data, which cannot match, without leaving the
-  // reader where that record's seek would have.
-  bool records_seek_first;
-  // For tables whose records all seek first (null elsewhere): for each value
+  // For tables whose records all move to where they read before they read
+  // (rewind, seek or seekend first), so that the walk may pass over a record
+  // without leaving the reader where the next one expects it (null
+  // elsewhere): for each value
   // of the byte at offset 0, set_words words of bits, bit i of word w for
   // record 64 w + i, of the records that may answer a file opening with it:
   // those whose gate at offset 0 admits it and every record gated otherwise.
