@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "cli/escape.h"
+#include "zovut.h"
 
 namespace {
 
@@ -194,7 +195,14 @@ void NameLink(PathResult& r) {
 
 }  // namespace
 
-PathResult IdentifyPath(PathItem item, const Options& o) {
+void IdentifyDeferred(PathResult& r, const Deferral& deferral, const Options& o) {
+  PathResult again;
+  again.path = std::move(r.path);
+  IdentifyRegular(o, deferral.looked, again);
+  r = std::move(again);
+}
+
+PathResult IdentifyPath(PathItem item, const Options& o, Deferral* deferral) {
   PathResult r;
   r.path = std::move(item.path);
   if (item.error != 0) {
@@ -212,7 +220,15 @@ PathResult IdentifyPath(PathItem item, const Options& o) {
   }
   switch (st.st_mode & S_IFMT) {
     case S_IFREG:
-      IdentifyRegular(o, st, r);
+      if (deferral != nullptr && !UTModulesReady()) {
+        UTSetModuleDeferral(1);
+        IdentifyRegular(o, st, r);
+        UTSetModuleDeferral(0);
+        deferral->deferred = UTTakeModuleDeferral() != 0;
+        deferral->looked = st;
+      } else {
+        IdentifyRegular(o, st, r);
+      }
       break;
     case S_IFDIR:
       Name(r, "directory", "inode/directory");

@@ -2,6 +2,8 @@
 // calls; special files are named without being opened.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,8 +29,18 @@ struct PathResult {
   std::string detail;                    // the error's text
 };
 
-// The item's path moves into the result.
-PathResult IdentifyPath(PathItem item, const Options& options);
+// A regular file put aside while the containers module loads.
+struct Deferral {
+  bool deferred = false;  // the result is not the file's: identify it again
+  struct stat looked {};  // the file's stat, for that
+};
+
+// The item's path moves into the result. With a deferral given, a regular
+// file that needs the containers module before its load has ended is not
+// waited for: the deferral says so.
+PathResult IdentifyPath(PathItem item, const Options& options, Deferral* deferral = nullptr);
+// Identifies a deferred file again, waiting for the module where it needs it.
+void IdentifyDeferred(PathResult& result, const Deferral& deferral, const Options& options);
 
 // Bytes of standard input, and of a device read with -s, that identification
 // sees; the rest is not read.

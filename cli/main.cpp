@@ -17,6 +17,7 @@
 #include "cli/pipeline.h"
 #include "cli/printer.h"
 #include "cli/records.h"
+#include "cli/serial_run.h"
 #include "zovfi.h"
 #include "zovut.h"
 #include "zovut_formats.h"
@@ -54,14 +55,19 @@ int PrintVersion() {
 // containers module on a thread of its own from then on, so that a file that
 // needs it later does not wait for it; a shorter run loads nothing it does
 // not need. Paths are counted, not time, so that what a run loads does not
-// depend on how busy the machine is.
+// depend on how busy the machine is. The run at -j 1 starts the load sooner,
+// at the first file that needs it.
 constexpr size_t kPreloadAfter = 256;
 
 class Preloader {
  public:
   // Counts a path handed over; called by the thread that produces them.
   void Count() {
-    if (++paths_ == kPreloadAfter) thread_ = std::thread([] { UTPreloadModules(); });
+    if (++paths_ == kPreloadAfter) Start();
+  }
+  // Starts the load unless it is started; called by that thread too.
+  void Start() {
+    if (!thread_.joinable()) thread_ = std::thread([] { UTPreloadModules(); });
   }
   ~Preloader() {
     if (thread_.joinable()) thread_.join();
@@ -83,18 +89,18 @@ int Identify(const Options& o) {
   std::string error;
   bool listed;
   if (jobs == 1) {
-    // One line buffer for the run: a line costs no allocation once it has
-    // grown to the longest.
-    std::string line;
+    // A few named paths do not start a thread to load the module.
+    SerialRun run(o, printer, !few, [&] { preloader.Start(); });
     Producer producer{[&](PathItem item) {
                         preloader.Count();
-                        const PathResult r = IdentifyPath(std::move(item), o);
-                        line.clear();
-                        AppendResult(o, r, line);
-                        printer.Print(line, r.path, r.kind == PathResult::Error);
+                        run.Add(std::move(item));
                       },
-                      [] { FlushOrDie(); }};
+                      [&] {
+                        run.Release();
+                        FlushOrDie();
+                      }};
     listed = ProducePaths(o, producer, error);
+    run.Release();
   } else {
     Pipeline pipeline(o, printer, jobs);
     Producer producer{[&](PathItem item) {

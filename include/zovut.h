@@ -133,6 +133,19 @@ ZOVUT_API void UTSetModuleWarning(void (*warn)(const char* message));
  * thread of its own. Answers 0 when the module is loaded (or its code is
  * linked in, as in the static library), -1 when it cannot be loaded. */
 ZOVUT_API int32_t UTPreloadModules(void);
+/* Answers 1 once that load has ended, with the module or without it (and
+ * where its code is linked in); 0 before. */
+ZOVUT_API int32_t UTModulesReady(void);
+/* For a host that identifies many files on one thread and can come back to
+ * some of them. While deferral is on for the calling thread, a file that
+ * needs the module before its load has ended does not wait for it: it is
+ * answered without the module, and UTTakeModuleDeferral then answers 1, once.
+ * That answer is not the file's: the host has the module loaded
+ * (UTPreloadModules, best from a thread of its own) and identifies the file
+ * again once UTModulesReady answers 1. Where the module's code is linked in,
+ * nothing is deferred. */
+ZOVUT_API void UTSetModuleDeferral(int32_t on);
+ZOVUT_API int32_t UTTakeModuleDeferral(void);
 
 /* String resources: the name of format ID n is string 0x10000 + n. Answers 0
  * when the string exists and was stored (truncated to size, NUL-terminated). */

@@ -3,6 +3,8 @@
 // not link libzip, libxml2 or the codec libraries: the first file that needs
 // one loads the module. Without the module they name nothing, and the first
 // answer stands.
+#include <mutex>
+
 #include "refine/decompress.h"
 #include "refine/xml_vocabulary.h"
 #include "refine/zip_package.h"
@@ -11,14 +13,13 @@
 namespace {
 
 // The module, with the engine handed to it once for what the decompression
-// refiner inflates.
+// refiner inflates. Null is not kept: a thread that defers gets null while
+// the module loads, and the module afterwards.
 const UTContainers* Module() {
-  static const UTContainers* const module = [] {
-    const UTContainers* loaded = UTContainersModule();
-    if (loaded != nullptr) loaded->bind_identify(zovfi_identify_handle);
-    return loaded;
-  }();
-  return module;
+  static std::once_flag bound;
+  const UTContainers* loaded = UTContainersModule();
+  if (loaded != nullptr) std::call_once(bound, [loaded] { loaded->bind_identify(zovfi_identify_handle); });
+  return loaded;
 }
 
 }  // namespace

@@ -60,8 +60,13 @@ def main():
         gif = os.path.join(d, "b.gif")
         with open(gif, "wb") as f:
             f.write(b"GIF89a......")
+        # The first file needs the containers module: at one thread it waits
+        # for the module's load, which must not wait for more input.
+        atom = os.path.join(d, "c.xml")
+        with open(atom, "wb") as f:
+            f.write(b'<?xml version="1.0"?><feed xmlns="http://www.w3.org/2005/Atom"></feed>\n')
         os.mkfifo(os.path.join(d, "fifo"))
-        paths = [png, gif, d, "", os.path.join(d, "missing"), os.path.join(d, "fifo")] * 4
+        paths = [atom, png, gif, d, "", os.path.join(d, "missing"), os.path.join(d, "fifo")] * 4
         expected = subprocess.run([tool, "-b", "-j", "1", *paths], capture_output=True,
                                   text=True).stdout.splitlines()
         for jobs in (1, 8):

@@ -515,5 +515,11 @@ IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
   return handle;
 }
 
-// Where this code is linked in, there is no module to load.
+// Where this code is linked in, there is no module to load or wait for.
 extern "C" int32_t UTPreloadModules(void) { return 0; }
+
+extern "C" int32_t UTModulesReady(void) { return 1; }
+
+extern "C" void UTSetModuleDeferral(int32_t) {}
+
+extern "C" int32_t UTTakeModuleDeferral(void) { return 0; }

@@ -33,4 +33,10 @@ IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
   return doc != nullptr ? UTContainersModule()->compound_open_child(doc, name, storage) : nullptr;
 }
 
-extern "C" int32_t UTPreloadModules(void) { return UTContainersModule() != nullptr ? 0 : -1; }
+extern "C" int32_t UTPreloadModules(void) { return UTWaitForContainers() != nullptr ? 0 : -1; }
+
+extern "C" int32_t UTModulesReady(void) { return UTContainersReady() ? 1 : 0; }
+
+extern "C" void UTSetModuleDeferral(int32_t on) { UTDeferContainers(on != 0); }
+
+extern "C" int32_t UTTakeModuleDeferral(void) { return UTTakeContainersDeferral() ? 1 : 0; }

@@ -117,9 +117,44 @@ const UTContainers* UTLoadContainers(const std::string& dir, std::string* error)
   return table;
 }
 
+namespace {
+
+std::once_flag load_once;
+const UTContainers* loaded_table = nullptr;  // written before ready turns true
+std::atomic<bool> ready{false};
+
+// The calling thread's deferral: plain flags, so that a thread sets up no
+// destructor for them.
+thread_local bool defers = false;
+thread_local bool deferred = false;
+
+}  // namespace
+
+const UTContainers* UTWaitForContainers() {
+  std::call_once(load_once, [] {
+    loaded_table = Load();
+    ready.store(true, std::memory_order_release);
+  });
+  return loaded_table;
+}
+
+bool UTContainersReady() { return ready.load(std::memory_order_acquire); }
+
+void UTDeferContainers(bool on) { defers = on; }
+
+bool UTTakeContainersDeferral() {
+  const bool was = deferred;
+  deferred = false;
+  return was;
+}
+
 extern "C" const UTContainers* UTContainersModule(void) {
-  static const UTContainers* const table = Load();
-  return table;
+  if (ready.load(std::memory_order_acquire)) return loaded_table;
+  if (defers) {
+    deferred = true;
+    return nullptr;
+  }
+  return UTWaitForContainers();
 }
 
 extern "C" void UTSetModuleWarning(void (*warn)(const char* message)) { warning.store(warn); }

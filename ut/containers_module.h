@@ -67,8 +67,20 @@ using UTContainersEntryFn = const UTContainers* (*)(const UTContainersHost* host
 // The module's table, loaded on the first call (once per process, safe from
 // any thread); null when it could not be loaded, after which the code that
 // needs it answers as for data it cannot read (and the warning set with
-// UTSetModuleWarning, zovut.h, is called once).
+// UTSetModuleWarning, zovut.h, is called once). On a thread that defers
+// (UTDeferContainers), a call before the load has ended answers null at once
+// and marks the thread's identification as deferred.
 extern "C" ZOVUT_API const UTContainers* UTContainersModule(void);
+
+// Loads the module, or waits for the thread that loads it, whatever the
+// calling thread's deferral.
+const UTContainers* UTWaitForContainers();
+// Whether the load has ended, with the module or without it.
+bool UTContainersReady();
+// The calling thread's deferral (UTSetModuleDeferral, zovut.h), and whether
+// a call deferred since the last take.
+void UTDeferContainers(bool on);
+bool UTTakeContainersDeferral();
 
 // The directories the module is looked for in, in order: the environment
 // variable's alone when it is set; else beside the object that holds this

@@ -1,6 +1,7 @@
 // The library as the tool links it, over the containers module: threads that
 // all need the module at once, and a preload among them, load it once and
-// answer as one thread does.
+// answer as one thread does; a thread that defers is told which files to
+// identify again.
 // Built with the refiner fixtures' tests (tests/refine_fixtures_test.cpp) into
 // zovfi_lazy_tests, so that every refiner answer is checked through the module.
 #include <gtest/gtest.h>
@@ -40,6 +41,46 @@ const Case kCases[] = {
 
 std::atomic<unsigned> warnings{0};
 
+zovfi_result IdentifyFixture(const char* file, unsigned flags) {
+  const std::string path = std::string(ZOVFI_SOURCE_DIR) + "/tests/fixtures/containers/" + file;
+  zovfi_result r{};
+  IOHandle* h = nullptr;
+  if (IOOpen(&h, IOSPEC_PATH, path.c_str(), 1) == 0 && h != nullptr) {
+    zovfi_identify_handle(h, flags, &r);
+    h->close(h);
+  }
+  return r;
+}
+
+// Before the load, a deferring thread gets each such file's answer without
+// the module, marked once, and starts no load; once the host has loaded it,
+// the same files answer in full, unmarked.
+TEST(LazyLoading, ADeferringThreadIsToldWhichFilesToIdentifyAgain) {
+  if (UTModulesReady()) GTEST_SKIP() << "the module was loaded earlier in this process";
+  UTSetModuleDeferral(1);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const zovfi_result r = IdentifyFixture(c.file, c.flags);
+    EXPECT_TRUE(r.id != c.id || r.inner != c.inner) << r.id << " " << r.inner;
+    EXPECT_EQ(UTTakeModuleDeferral(), 1);
+    EXPECT_EQ(UTTakeModuleDeferral(), 0);
+  }
+  EXPECT_EQ(IdentifyFixture("accent-utf8.txt", kExtended).id, FIID_TEXT);
+  EXPECT_EQ(UTTakeModuleDeferral(), 0);
+  EXPECT_EQ(UTModulesReady(), 0);
+
+  EXPECT_EQ(UTPreloadModules(), 0);  // waits, deferral or not
+  EXPECT_EQ(UTModulesReady(), 1);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const zovfi_result r = IdentifyFixture(c.file, c.flags);
+    EXPECT_EQ(r.id, c.id);
+    EXPECT_EQ(r.inner, c.inner);
+    EXPECT_EQ(UTTakeModuleDeferral(), 0);
+  }
+  UTSetModuleDeferral(0);
+}
+
 TEST(LazyLoading, ThreadsNeedingTheModuleAtOnceLoadItOnceAndAgree) {
   UTSetModuleWarning([](const char*) { warnings.fetch_add(1); });
   std::atomic<int> ready{0};
@@ -53,13 +94,7 @@ TEST(LazyLoading, ThreadsNeedingTheModuleAtOnceLoadItOnceAndAgree) {
       // meets the others.
       for (size_t i = 0; i < std::size(kCases); ++i) {
         const Case& c = kCases[(i + t) % std::size(kCases)];
-        const std::string path = std::string(ZOVFI_SOURCE_DIR) + "/tests/fixtures/containers/" + c.file;
-        zovfi_result r{};
-        IOHandle* h = nullptr;
-        if (IOOpen(&h, IOSPEC_PATH, path.c_str(), 1) == 0 && h != nullptr) {
-          zovfi_identify_handle(h, c.flags, &r);
-          h->close(h);
-        }
+        const zovfi_result r = IdentifyFixture(c.file, c.flags);
         got[t].push_back({r.id, r.inner});
       }
     });

@@ -1,0 +1,40 @@
+#include "cli/serial_run.h"
+
+#include <utility>
+
+#include "cli/output.h"
+#include "zovut.h"
+
+SerialRun::SerialRun(const Options& options, Printer& printer, bool may_defer, std::function<void()> start_load)
+    : options_(options), printer_(printer), may_defer_(may_defer), start_load_(std::move(start_load)) {}
+
+void SerialRun::Write(const PathResult& r) {
+  line_.clear();
+  AppendResult(options_, r, line_);
+  printer_.Print(line_, r.path, r.kind == PathResult::Error);
+}
+
+void SerialRun::Add(PathItem item) {
+  Deferral deferral;
+  PathResult r = IdentifyPath(std::move(item), options_, may_defer_ ? &deferral : nullptr);
+  if (!deferral.deferred && held_.empty()) {
+    Write(r);
+    return;
+  }
+  if (deferral.deferred) {
+    start_load_();
+    deferred_ = true;
+  }
+  held_.push_back(Held{std::move(r), deferral});
+  if (UTModulesReady() || held_.size() >= kMaxHeld) Release();
+}
+
+void SerialRun::Release() {
+  if (deferred_) UTPreloadModules();
+  for (Held& h : held_) {
+    if (h.deferral.deferred) IdentifyDeferred(h.result, h.deferral, options_);
+    Write(h.result);
+  }
+  held_.clear();
+  deferred_ = false;
+}
