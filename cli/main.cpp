@@ -51,33 +51,6 @@ int PrintVersion() {
   return kExitOk;
 }
 
-// A run that goes on past kPreloadAfter paths (a list or a walk) loads the
-// containers module on a thread of its own from then on, so that a file that
-// needs it later does not wait for it; a shorter run loads nothing it does
-// not need. Paths are counted, not time, so that what a run loads does not
-// depend on how busy the machine is. The run at -j 1 starts the load sooner,
-// at the first file that needs it.
-constexpr size_t kPreloadAfter = 256;
-
-class Preloader {
- public:
-  // Counts a path handed over; called by the thread that produces them.
-  void Count() {
-    if (++paths_ == kPreloadAfter) Start();
-  }
-  // Starts the load unless it is started; called by that thread too.
-  void Start() {
-    if (!thread_.joinable()) thread_ = std::thread([] { UTPreloadModules(); });
-  }
-  ~Preloader() {
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  size_t paths_ = 0;
-  std::thread thread_;
-};
-
 int Identify(const Options& o) {
   Printer printer(o);
   // Threads pay off over many paths only: a few named paths, without a list
@@ -85,16 +58,12 @@ int Identify(const Options& o) {
   // processors there are.
   const bool few = !o.recursive && o.files_from.empty() && o.paths.size() <= kFewPaths;
   const unsigned jobs = few ? 1u : o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
-  Preloader preloader;  // outlives the pipeline's workers
   std::string error;
   bool listed;
   if (jobs == 1) {
-    // A few named paths do not start a thread to load the module.
-    SerialRun run(o, printer, !few, [&] { preloader.Start(); });
-    Producer producer{[&](PathItem item) {
-                        preloader.Count();
-                        run.Add(std::move(item));
-                      },
+    // A few named paths do not start a thread to load a module.
+    SerialRun run(o, printer, !few);
+    Producer producer{[&](PathItem item) { run.Add(std::move(item)); },
                       [&] {
                         run.Release();
                         FlushOrDie();
@@ -103,11 +72,8 @@ int Identify(const Options& o) {
     run.Release();
   } else {
     Pipeline pipeline(o, printer, jobs);
-    Producer producer{[&](PathItem item) {
-                        preloader.Count();
-                        pipeline.Add(std::move(item));
-                      },
-                      [&] { pipeline.Waiting(); }, &pipeline};
+    Producer producer{[&](PathItem item) { pipeline.Add(std::move(item)); }, [&] { pipeline.Waiting(); },
+                      &pipeline};
     listed = ProducePaths(o, producer, error);
     pipeline.Finish();
   }
@@ -145,7 +111,7 @@ int main(int argc, char** argv) {
   // The tool shows no local times. A fixed zone spares the C library a look
   // at /etc/localtime for every ZIP member's time that libzip converts.
   setenv("TZ", "UTC", 0);
-  // Said once, by whichever thread first needs the containers module.
+  // Said once for each container module that cannot be loaded.
   UTSetModuleWarning([](const char* message) { std::fprintf(stderr, "zovfi: warning: %s\n", message); });
   Options options;
   std::string error;

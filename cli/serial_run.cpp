@@ -5,8 +5,24 @@
 #include "cli/output.h"
 #include "zovut.h"
 
-SerialRun::SerialRun(const Options& options, Printer& printer, bool may_defer, std::function<void()> start_load)
-    : options_(options), printer_(printer), may_defer_(may_defer), start_load_(std::move(start_load)) {}
+SerialRun::SerialRun(const Options& options, Printer& printer, bool may_defer)
+    : options_(options), printer_(printer), may_defer_(may_defer) {}
+
+SerialRun::~SerialRun() {
+  if (loader_.joinable()) loader_.join();
+}
+
+// A module wanted after the thread's last look waits for the next start, or
+// for Release.
+void SerialRun::StartLoad() {
+  if (loading_) return;
+  if (loader_.joinable()) loader_.join();
+  loading_ = true;
+  loader_ = std::thread([this] {
+    UTLoadDeferredModules();
+    loading_ = false;
+  });
+}
 
 void SerialRun::Write(const PathResult& r) {
   line_.clear();
@@ -22,7 +38,7 @@ void SerialRun::Add(PathItem item) {
     return;
   }
   if (deferral.deferred) {
-    start_load_();
+    StartLoad();
     deferred_ = true;
   }
   held_.push_back(Held{std::move(r), deferral});
@@ -30,7 +46,7 @@ void SerialRun::Add(PathItem item) {
 }
 
 void SerialRun::Release() {
-  if (deferred_) UTPreloadModules();
+  if (deferred_) UTLoadDeferredModules();
   for (Held& h : held_) {
     if (h.deferral.deferred) IdentifyDeferred(h.result, h.deferral, options_);
     Write(h.result);

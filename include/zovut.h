@@ -122,30 +122,34 @@ struct stat;
 ZOVUT_API IOHandle* UTOpenLookedPath(const char* path, const struct stat* looked);
 
 /* The code that reads compound documents, ZIP packages, XML and compressed
- * data lives in a module loaded on first need (zovfi-modules/ beside the
- * library or program, then the install location; the environment variable
- * ZOVFI_MODULE_DIR names the one directory to use instead). Where it cannot
- * be loaded those formats are not looked into. warn, when set, is called once
- * with a one-line reason; set it before the first identification. */
+ * data lives in modules, one for each (zovfi_compound.so, zovfi_zip.so,
+ * zovfi_xml.so, zovfi_decompress.so), each loaded by the first file that
+ * needs it: from zovfi-modules/ beside the library or program, then the
+ * install location; the environment variable ZOVFI_MODULE_DIR names the one
+ * directory to use instead. Where one cannot be loaded, what it reads is not
+ * looked into. warn, when set, is called once for each module that cannot be
+ * loaded, with a one-line reason; set it before the first identification. */
 ZOVUT_API void UTSetModuleWarning(void (*warn)(const char* message));
-/* Loads that module now, so that the first file that needs it does not wait
- * for it (a few ms): a host about to identify many files may call it from a
- * thread of its own. Answers 0 when the module is loaded (or its code is
- * linked in, as in the static library), -1 when it cannot be loaded. */
+/* Loads every module now, so that no file waits for one (a few ms each): a
+ * host about to identify many files of every kind may call it from a thread
+ * of its own. Answers 0 when all are loaded (or their code is linked in, as
+ * in the static library), -1 when one cannot be loaded. */
 ZOVUT_API int32_t UTPreloadModules(void);
-/* Answers 1 once that load has ended, with the module or without it (and
- * where its code is linked in); 0 before. */
-ZOVUT_API int32_t UTModulesReady(void);
 /* For a host that identifies many files on one thread and can come back to
  * some of them. While deferral is on for the calling thread, a file that
- * needs the module before its load has ended does not wait for it: it is
+ * needs a module before its load has ended does not wait for it: it is
  * answered without the module, and UTTakeModuleDeferral then answers 1, once.
- * That answer is not the file's: the host has the module loaded
- * (UTPreloadModules, best from a thread of its own) and identifies the file
- * again once UTModulesReady answers 1. Where the module's code is linked in,
- * nothing is deferred. */
+ * That answer is not the file's: the host has the modules such files need
+ * loaded (UTLoadDeferredModules, best from a thread of its own) and
+ * identifies the file again once UTModulesReady answers 1. Where the
+ * modules' code is linked in, nothing is deferred. */
 ZOVUT_API void UTSetModuleDeferral(int32_t on);
 ZOVUT_API int32_t UTTakeModuleDeferral(void);
+/* Loads every module that a deferred file needed, waiting for each. */
+ZOVUT_API void UTLoadDeferredModules(void);
+/* Answers 1 once every module a deferred file needed has ended its load,
+ * loaded or not (and where their code is linked in); 0 before. */
+ZOVUT_API int32_t UTModulesReady(void);
 
 /* String resources: the name of format ID n is string 0x10000 + n. Answers 0
  * when the string exists and was stored (truncated to size, NUL-terminated). */

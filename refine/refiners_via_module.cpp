@@ -1,7 +1,7 @@
-// The ZIP, XML and decompression refiners through the containers module
+// The ZIP, XML and decompression refiners through their modules
 // (ut/containers_module.h), for the tool and the shared libraries, which do
 // not link libzip, libxml2 or the codec libraries: the first file that needs
-// one loads the module. Without the module they name nothing, and the first
+// one loads its module. Without the module they name nothing, and the first
 // answer stands.
 #include <mutex>
 
@@ -12,12 +12,12 @@
 
 namespace {
 
-// The module, with the engine handed to it once for what the decompression
-// refiner inflates. Null is not kept: a thread that defers gets null while
-// the module loads, and the module afterwards.
-const UTContainers* Module() {
+// The decompression module, with the engine handed to it once for what it
+// inflates. Null is not kept: a thread that defers gets null while the
+// module loads, and the module afterwards.
+const UTContainers* Decompression() {
   static std::once_flag bound;
-  const UTContainers* loaded = UTContainersModule();
+  const UTContainers* loaded = UTContainersModule(UTModulePart::kDecompress);
   if (loaded != nullptr) std::call_once(bound, [loaded] { loaded->bind_identify(zovfi_identify_handle); });
   return loaded;
 }
@@ -25,12 +25,12 @@ const UTContainers* Module() {
 }  // namespace
 
 FIRefined FIRefineZipPackage(const FIRefineInput& input) {
-  const UTContainers* module = Module();
+  const UTContainers* module = UTContainersModule(UTModulePart::kZip);
   return module != nullptr ? module->refine_zip_package(input) : FIRefined{};
 }
 
 FIRefined FIRefineXmlVocabulary(const FIRefineInput& input) {
-  const UTContainers* module = Module();
+  const UTContainers* module = UTContainersModule(UTModulePart::kXml);
   return module != nullptr ? module->refine_xml_vocabulary(input) : FIRefined{};
 }
 
@@ -39,11 +39,11 @@ FIRefined FIRefineXmlVocabulary(const FIRefineInput& input) {
 // module.
 FIRefined FIRefineDecompress(const FIRefineInput& input) {
   if (!(input.flags & FIFLAG_UNCOMPRESS)) return {};
-  const UTContainers* module = Module();
+  const UTContainers* module = Decompression();
   return module != nullptr ? module->refine_decompress(input) : FIRefined{};
 }
 
 FormatId FIXmlVocabularyOf(std::span<const uint8_t> bytes) {
-  const UTContainers* module = Module();
+  const UTContainers* module = UTContainersModule(UTModulePart::kXml);
   return module != nullptr ? module->xml_vocabulary_of(bytes.data(), bytes.size()) : 0;
 }

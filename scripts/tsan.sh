@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-tsan"
 jobs="$(nproc)"
 cmake -S "$root" -B "$build" -DZOVFI_WERROR=ON -DZOVFI_TSAN=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" -j "$jobs" --target zovfi_tests zovfi_lazy_tests zovfi_containers zovfi_cli >/dev/null
+cmake --build "$build" -j "$jobs" --target zovfi_tests zovfi_lazy_tests zovfi_modules zovfi_cli >/dev/null
 # glib's slice allocator hands memory between threads in code the sanitizer
 # does not see; plain malloc it does.
 export G_SLICE=always-malloc

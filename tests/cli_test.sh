@@ -295,24 +295,27 @@ check "records fault output" "" "$(cat "$dir/out")"
 "$tool" --dump-records --records "$dir/acme.records" | grep -q '^record rewind · "ACME" ⇒ 6401$'
 check "dump-records" 0 $?
 
-# The containers module: loaded by a run that needs it and by no other; where
-# it is missing, the files that need it keep their first answer, and one
-# warning says so.
+# The container modules: each loaded by a run that needs it, with its own
+# libraries and no others; where one is missing, the files that need it keep
+# their first answer, and one warning for each module says so.
 fx="$(dirname "$0")/fixtures/containers"
-container_libs() {  # the container libraries and the module a run loads
+container_libs() {  # the container libraries and modules a run loads
   LD_DEBUG=libs "$@" 2>&1 >/dev/null |
-    grep -oE '(lib(gsf-1|zip|xml2|archive|z|lzma|zstd|lz4|bz2)|zovfi_containers)\.so' | sort -u | tr '\n' ' '
+    grep -oE '(lib(gsf-1|zip|xml2|archive|z|lzma|zstd|lz4|bz2)|zovfi_[a-z]+)\.so' | sort -u | tr '\n' ' '
 }
 check "no container library for text" "" "$(container_libs "$tool" "$dir/notes")"
 check "no container library for gzip without -z" "" "$(container_libs "$tool" "$fx/files.tar.gz")"
-loaded="$(container_libs "$tool" "$fx/doc.docx")"
-check "module and libzip for a ZIP package" "zip zovfi_containers" \
-  "$(printf '%s' "$loaded" | grep -oE 'libzip|zovfi_containers' | sed 's/^lib//' | sort | tr '\n' ' ' | sed 's/ $//')"
-# A list that goes on for a while loads the module ahead of need, one that
-# ends at once does not.
+check "a ZIP package: libzip and its module alone" "libzip.so zovfi_zip.so " \
+  "$(container_libs "$tool" "$fx/doc.docx" | grep -oE '[a-z_0-9-]+\.so ' | grep -E 'gsf|zip|xml|archive|zovfi' | tr -d '\n')"
+check "an XML document: libxml2 and its module alone" "libxml2.so zovfi_xml.so " \
+  "$(container_libs "$tool" "$fx/feed.atom" | grep -oE '[a-z_0-9-]+\.so ' | grep -E 'gsf|zip|xml|archive|zovfi' | tr -d '\n')"
+check "a compound document: libgsf (with its libxml2) and its module alone" \
+  "libgsf-1.so libxml2.so zovfi_compound.so " \
+  "$(container_libs "$tool" "$fx/word97.doc" | grep -oE '[a-z_0-9-]+\.so ' | grep -E 'gsf|zip|xml|archive|zovfi' | tr -d '\n')"
+# A long list loads no module it does not need, one file at a time or many.
 for i in $(seq 3000); do echo "$dir/notes"; done >"$dir/long-list"
-check "a long list loads the module ahead" "zovfi_containers.so " \
-  "$(container_libs "$tool" --files-from "$dir/long-list" | grep -oE 'zovfi_containers\.so ')"
+check "a long list of text loads no module" "" "$(container_libs "$tool" -j 1 --files-from "$dir/long-list")"
+check "a long list of text loads no module, -j 4" "" "$(container_libs "$tool" -j 4 --files-from "$dir/long-list")"
 check "a list of one loads nothing" "" "$(echo "$dir/notes" | container_libs "$tool" --files-from -)"
 mkdir "$dir/no-module"
 first="$("$tool" -b --builtin-only "$fx/doc.docx" "$fx/feed.atom" "$fx/files.tar.gz" "$dir/a.png")"
@@ -320,8 +323,9 @@ ZOVFI_MODULE_DIR="$dir/no-module" "$tool" -b -z "$fx/doc.docx" "$fx/feed.atom" "
   "$dir/a.png" "$fx/word97.doc" >"$dir/out" 2>"$dir/err"; status=$?
 check "no module: status" 0 "$status"
 check "no module: first answers" "$first" "$(head -n 4 "$dir/out")"
-check "no module: one warning" 1 "$(grep -c '^zovfi: warning: cannot load zovfi_containers.so' "$dir/err")"
-check "no module: nothing else on stderr" 1 "$(wc -l < "$dir/err")"
+check "no module: one warning for each" "zovfi_compound.so zovfi_decompress.so zovfi_xml.so zovfi_zip.so " \
+  "$(grep -oE '^zovfi: warning: cannot load zovfi_[a-z]+\.so' "$dir/err" | grep -oE 'zovfi_[a-z]+\.so' | sort | tr '\n' ' ')"
+check "no module: nothing else on stderr" 4 "$(wc -l < "$dir/err")"
 
 # The tool uses the library's public headers only.
 src="$(dirname "$0")/../cli"

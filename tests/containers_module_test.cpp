@@ -1,7 +1,7 @@
-// The containers module (ut/containers_module.h) loaded from the build tree
-// beside the directly linked code: its table's slots answer what the direct
-// functions answer, its handles count as the host's, and the loader refuses
-// what is not a module of this build.
+// The container modules (ut/containers_module.h) loaded from the build tree
+// beside the directly linked code: their tables' slots answer what the
+// direct functions answer, their handles count as the host's, and the loader
+// refuses what is not a module of this build.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -33,14 +33,15 @@ std::vector<uint8_t> FixtureBytes(const char* name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-const UTContainers* BuiltModule() {
-  static const UTContainers* const table = [] {
+const UTContainers* BuiltModule(UTModulePart part) {
+  static const UTContainers* tables[kUTModuleParts] = {};
+  const UTContainers*& table = tables[static_cast<size_t>(part)];
+  if (table == nullptr) {
     std::string error;
-    const UTContainers* t = UTLoadContainers(ZOVFI_MODULE_BUILD_DIR, &error);
-    EXPECT_NE(t, nullptr) << error;
-    if (t != nullptr) t->bind_identify(zovfi_identify_handle);
-    return t;
-  }();
+    table = UTLoadContainers(ZOVFI_MODULE_BUILD_DIR, part, &error);
+    EXPECT_NE(table, nullptr) << error;
+    if (table != nullptr && table->bind_identify != nullptr) table->bind_identify(zovfi_identify_handle);
+  }
   return table;
 }
 
@@ -73,24 +74,30 @@ struct ScratchDir {
   ~ScratchDir() { std::filesystem::remove_all(path); }
 };
 
-TEST(ContainersModule, RefinersInTheModuleAnswerAsTheLinkedOnes) {
-  const UTContainers* module = BuiltModule();
-  ASSERT_NE(module, nullptr);
+TEST(ContainersModule, RefinersInTheModulesAnswerAsTheLinkedOnes) {
   const struct {
+    UTModulePart part;
     const char* file;
     FormatId first;
     FIRefined (*linked)(const FIRefineInput&);
     FIRefined (*UTContainers::*slot)(const FIRefineInput&);
     FormatId expected;
   } cases[] = {
-      {"doc.docx", fiid::kZip, FIRefineZipPackage, &UTContainers::refine_zip_package, fiid::kDocx},
-      {"app-sfx.exe", fiid::kZipSfx, FIRefineZipPackage, &UTContainers::refine_zip_package, fiid::kJar},
-      {"feed.atom", fiid::kXml, FIRefineXmlVocabulary, &UTContainers::refine_xml_vocabulary, fiid::kAtom},
-      {"files.tar.gz", fiid::kGzip, FIRefineDecompress, &UTContainers::refine_decompress, fiid::kGzip},
-      {"drawing.svgz", fiid::kGzip, FIRefineDecompress, &UTContainers::refine_decompress, fiid::kSvgz},
+      {UTModulePart::kZip, "doc.docx", fiid::kZip, FIRefineZipPackage, &UTContainers::refine_zip_package,
+       fiid::kDocx},
+      {UTModulePart::kZip, "app-sfx.exe", fiid::kZipSfx, FIRefineZipPackage, &UTContainers::refine_zip_package,
+       fiid::kJar},
+      {UTModulePart::kXml, "feed.atom", fiid::kXml, FIRefineXmlVocabulary, &UTContainers::refine_xml_vocabulary,
+       fiid::kAtom},
+      {UTModulePart::kDecompress, "files.tar.gz", fiid::kGzip, FIRefineDecompress,
+       &UTContainers::refine_decompress, fiid::kGzip},
+      {UTModulePart::kDecompress, "drawing.svgz", fiid::kGzip, FIRefineDecompress,
+       &UTContainers::refine_decompress, fiid::kSvgz},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
+    const UTContainers* module = BuiltModule(c.part);
+    ASSERT_NE(module, nullptr);
     const std::vector<uint8_t> bytes = FixtureBytes(c.file);
     ASSERT_FALSE(bytes.empty());
     Memory m(bytes, c.file);
@@ -108,16 +115,19 @@ TEST(ContainersModule, RefinersInTheModuleAnswerAsTheLinkedOnes) {
   const std::vector<uint8_t> tgz = FixtureBytes("files.tar.gz");
   Memory m(tgz);
   const FIRefineInput input{m.handle, fiid::kGzip, FIFLAG_EXTENDED | FIFLAG_UNCOMPRESS, false, nullptr};
-  EXPECT_EQ(module->refine_decompress(input).inner, fiid::kTar);
+  ASSERT_NE(BuiltModule(UTModulePart::kDecompress), nullptr);
+  EXPECT_EQ(BuiltModule(UTModulePart::kDecompress)->refine_decompress(input).inner, fiid::kTar);
 
+  const UTContainers* xml = BuiltModule(UTModulePart::kXml);
+  ASSERT_NE(xml, nullptr);
   const std::string svg = "<?xml version='1.0'?><svg xmlns='http://www.w3.org/2000/svg'/>";
   const auto* svg_bytes = reinterpret_cast<const uint8_t*>(svg.data());
-  EXPECT_EQ(module->xml_vocabulary_of(svg_bytes, svg.size()), fiid::kSvg);
-  EXPECT_EQ(module->xml_vocabulary_of(svg_bytes, svg.size()), FIXmlVocabularyOf({svg_bytes, svg.size()}));
+  EXPECT_EQ(xml->xml_vocabulary_of(svg_bytes, svg.size()), fiid::kSvg);
+  EXPECT_EQ(xml->xml_vocabulary_of(svg_bytes, svg.size()), FIXmlVocabularyOf({svg_bytes, svg.size()}));
 }
 
 TEST(ContainersModule, CompoundDocumentsOpenedByTheModuleAreTheHostsHandles) {
-  const UTContainers* module = BuiltModule();
+  const UTContainers* module = BuiltModule(UTModulePart::kCompound);
   ASSERT_NE(module, nullptr);
   const std::vector<uint8_t> class_id = ClassId("00020906-0000-0000-C000-000000000046");
   const std::vector<uint8_t> doc = BuildCompound(
@@ -161,26 +171,35 @@ TEST(ContainersModule, CompoundDocumentsOpenedByTheModuleAreTheHostsHandles) {
 }
 
 TEST(ContainersModule, TheLoaderRefusesWhatIsNotAModuleOfThisBuild) {
+  constexpr UTModulePart kPart = UTModulePart::kXml;
+  const char* const file = kUTModuleFiles[static_cast<size_t>(kPart)].file;
   ScratchDir dir;
   std::string error;
-  EXPECT_EQ(UTLoadContainers(dir.path, &error), nullptr);
+  EXPECT_EQ(UTLoadContainers(dir.path, kPart, &error), nullptr);
   EXPECT_NE(error.find(dir.path), std::string::npos) << error;
 
-  const std::string target = dir.path + "/" + kUTContainersFile;
+  const std::string target = dir.path + "/" + file;
   std::ofstream(target) << "not a library\n";
   error.clear();
-  EXPECT_EQ(UTLoadContainers(dir.path, &error), nullptr);
+  EXPECT_EQ(UTLoadContainers(dir.path, kPart, &error), nullptr);
   EXPECT_FALSE(error.empty());
 
   // A library without the entry.
   std::filesystem::copy_file(ZOVFI_OTHER_LIBRARY, target, std::filesystem::copy_options::overwrite_existing);
   error.clear();
-  EXPECT_EQ(UTLoadContainers(dir.path, &error), nullptr);
+  EXPECT_EQ(UTLoadContainers(dir.path, kPart, &error), nullptr);
   EXPECT_NE(error.find(kUTContainersEntry), std::string::npos) << error;
 
+  // Another part's module in its place.
+  std::filesystem::copy_file(std::string(ZOVFI_MODULE_BUILD_DIR) + "/" +
+                                 kUTModuleFiles[static_cast<size_t>(UTModulePart::kZip)].file,
+                             target, std::filesystem::copy_options::overwrite_existing);
+  error.clear();
+  EXPECT_EQ(UTLoadContainers(dir.path, kPart, &error), nullptr);
+  EXPECT_NE(error.find("not the module of XML documents"), std::string::npos) << error;
+
   // The module's entry refuses a host of another version or layout.
-  void* lib = dlopen((std::string(ZOVFI_MODULE_BUILD_DIR) + "/" + kUTContainersFile).c_str(),
-                     RTLD_NOW | RTLD_LOCAL);
+  void* lib = dlopen((std::string(ZOVFI_MODULE_BUILD_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
   auto entry = reinterpret_cast<UTContainersEntryFn>(dlsym(lib, kUTContainersEntry));
   ASSERT_NE(entry, nullptr);

@@ -518,6 +518,8 @@ IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
 // Where this code is linked in, there is no module to load or wait for.
 extern "C" int32_t UTPreloadModules(void) { return 0; }
 
+extern "C" void UTLoadDeferredModules(void) {}
+
 extern "C" int32_t UTModulesReady(void) { return 1; }
 
 extern "C" void UTSetModuleDeferral(int32_t) {}

@@ -1,39 +1,47 @@
-// Compound documents through the containers module (ut/containers_module.h),
-// for the tool and the shared libraries, which do not link libgsf: the first
+// Compound documents through their module (ut/containers_module.h), for the
+// tool and the shared libraries, which do not link libgsf: the first
 // compound document loads the module. Without the module every document
-// answers as an unreadable one does (not a compound document).
+// answers as an unreadable one does (not a compound document). Also the
+// public calls over the modules' loads.
 #include "ut/compound.h"
 #include "ut/containers_module.h"
 
 UTCompoundStatus UTCompoundOpen(const UTCompoundBytes& bytes, UTCompound** doc) {
   *doc = nullptr;
-  const UTContainers* module = UTContainersModule();
+  const UTContainers* module = UTContainersModule(UTModulePart::kCompound);
   return module != nullptr ? module->compound_open(bytes, doc) : UTCompoundStatus::kNotCompound;
 }
 
 UTCompound* UTCompoundOpenMemory(const void* data, size_t size) {
-  const UTContainers* module = UTContainersModule();
+  const UTContainers* module = UTContainersModule(UTModulePart::kCompound);
   return module != nullptr ? module->compound_open_memory(data, size) : nullptr;
 }
 
 // A document exists only where the module made it, so the module is loaded.
 void UTCompoundClose(UTCompound* doc) {
-  if (doc != nullptr) UTContainersModule()->compound_close(doc);
+  if (doc != nullptr) UTContainersModule(UTModulePart::kCompound)->compound_close(doc);
 }
 
 void UTCompoundClassId(const UTCompound* doc, uint8_t class_id[16]) {
   if (doc != nullptr) {
-    UTContainersModule()->compound_class_id(doc, class_id);
+    UTContainersModule(UTModulePart::kCompound)->compound_class_id(doc, class_id);
     return;
   }
   for (int i = 0; i < 16; ++i) class_id[i] = 0;
 }
 
 IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
-  return doc != nullptr ? UTContainersModule()->compound_open_child(doc, name, storage) : nullptr;
+  return doc != nullptr ? UTContainersModule(UTModulePart::kCompound)->compound_open_child(doc, name, storage) : nullptr;
 }
 
-extern "C" int32_t UTPreloadModules(void) { return UTWaitForContainers() != nullptr ? 0 : -1; }
+extern "C" int32_t UTPreloadModules(void) {
+  int32_t status = 0;
+  for (size_t k = 0; k < kUTModuleParts; ++k)
+    if (UTWaitForContainers(static_cast<UTModulePart>(k)) == nullptr) status = -1;
+  return status;
+}
+
+extern "C" void UTLoadDeferredModules(void) { UTLoadWantedContainers(); }
 
 extern "C" int32_t UTModulesReady(void) { return UTContainersReady() ? 1 : 0; }
 

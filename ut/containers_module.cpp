@@ -1,5 +1,5 @@
-// Finds and loads the containers module (ut/containers_module.h) on first
-// need: a process that never meets a container never pays for its libraries.
+// Finds and loads each container module (ut/containers_module.h) on first
+// need: a process pays for the libraries of the containers it meets alone.
 #include "ut/containers_module.h"
 
 #include <dlfcn.h>
@@ -57,20 +57,40 @@ std::string OwnFile() {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-const UTContainers* Load() {
+size_t Index(UTModulePart part) { return static_cast<size_t>(part); }
+
+// Whether a table holds every function of the part: a module put in another
+// part's place is refused rather than called through a null slot.
+bool Fills(const UTContainers& t, UTModulePart part) {
+  switch (part) {
+    case UTModulePart::kCompound:
+      return t.compound_open && t.compound_open_memory && t.compound_close && t.compound_class_id &&
+             t.compound_open_child;
+    case UTModulePart::kZip:
+      return t.refine_zip_package != nullptr;
+    case UTModulePart::kXml:
+      return t.refine_xml_vocabulary && t.xml_vocabulary_of;
+    case UTModulePart::kDecompress:
+      return t.bind_identify && t.refine_decompress;
+  }
+  return false;
+}
+
+const UTContainers* Load(UTModulePart part) {
+  const UTModuleFile& module = kUTModuleFiles[Index(part)];
   std::string reasons;
   std::string looked;
   for (const std::string& dir : UTContainersDirs()) {
     looked += looked.empty() ? dir : ", " + dir;
-    if (!Exists(dir + "/" + kUTContainersFile)) continue;
+    if (!Exists(dir + "/" + module.file)) continue;
     std::string error;
-    if (const UTContainers* table = UTLoadContainers(dir, &error)) return table;
+    if (const UTContainers* table = UTLoadContainers(dir, part, &error)) return table;
     reasons += "; " + error;
   }
   if (void (*warn)(const char*) = warning.load()) {
-    const std::string message = std::string("cannot load ") + kUTContainersFile + " (looked in " +
-                                (looked.empty() ? "no directory" : looked) + ")" + reasons +
-                                ": compound documents, ZIP, XML and compressed data are not looked into";
+    const std::string message = std::string("cannot load ") + module.file + " (looked in " +
+                                (looked.empty() ? "no directory" : looked) + ")" + reasons + ": " +
+                                module.what + " are not looked into";
     warn(message.c_str());
   }
   return nullptr;
@@ -94,8 +114,8 @@ std::vector<std::string> UTContainersDirs() {
   return dirs;
 }
 
-const UTContainers* UTLoadContainers(const std::string& dir, std::string* error) {
-  const std::string path = dir + "/" + kUTContainersFile;
+const UTContainers* UTLoadContainers(const std::string& dir, UTModulePart part, std::string* error) {
+  const std::string path = dir + "/" + kUTModuleFiles[Index(part)].file;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* why = dlerror();
@@ -111,6 +131,9 @@ const UTContainers* UTLoadContainers(const std::string& dir, std::string* error)
     *error = path + ": built from another version (" +
              (table->version != nullptr ? table->version : "none") + ", not " + ZOVFI_VERSION + ")";
     table = nullptr;
+  } else if (!Fills(*table, part)) {
+    *error = path + ": not the module of " + kUTModuleFiles[Index(part)].what;
+    table = nullptr;
   }
   // A module that answered is kept for the process; one that did not goes.
   if (table == nullptr) dlclose(module);
@@ -119,9 +142,15 @@ const UTContainers* UTLoadContainers(const std::string& dir, std::string* error)
 
 namespace {
 
-std::once_flag load_once;
-const UTContainers* loaded_table = nullptr;  // written before ready turns true
-std::atomic<bool> ready{false};
+struct Part {
+  std::once_flag once;
+  const UTContainers* table = nullptr;  // written before ready turns true
+  std::atomic<bool> ready{false};
+};
+Part parts[kUTModuleParts];
+
+// The parts deferred identifications wanted, one bit each.
+std::atomic<unsigned> wanted{0};
 
 // The calling thread's deferral: plain flags, so that a thread sets up no
 // destructor for them.
@@ -130,15 +159,27 @@ thread_local bool deferred = false;
 
 }  // namespace
 
-const UTContainers* UTWaitForContainers() {
-  std::call_once(load_once, [] {
-    loaded_table = Load();
-    ready.store(true, std::memory_order_release);
+const UTContainers* UTWaitForContainers(UTModulePart which) {
+  Part& part = parts[Index(which)];
+  std::call_once(part.once, [&] {
+    part.table = Load(which);
+    part.ready.store(true, std::memory_order_release);
   });
-  return loaded_table;
+  return part.table;
 }
 
-bool UTContainersReady() { return ready.load(std::memory_order_acquire); }
+void UTLoadWantedContainers() {
+  const unsigned want = wanted.load(std::memory_order_acquire);
+  for (size_t k = 0; k < kUTModuleParts; ++k)
+    if (want & (1u << k)) UTWaitForContainers(static_cast<UTModulePart>(k));
+}
+
+bool UTContainersReady() {
+  const unsigned want = wanted.load(std::memory_order_acquire);
+  for (size_t k = 0; k < kUTModuleParts; ++k)
+    if ((want & (1u << k)) && !parts[k].ready.load(std::memory_order_acquire)) return false;
+  return true;
+}
 
 void UTDeferContainers(bool on) { defers = on; }
 
@@ -148,13 +189,15 @@ bool UTTakeContainersDeferral() {
   return was;
 }
 
-extern "C" const UTContainers* UTContainersModule(void) {
-  if (ready.load(std::memory_order_acquire)) return loaded_table;
+extern "C" const UTContainers* UTContainersModule(UTModulePart which) {
+  Part& part = parts[Index(which)];
+  if (part.ready.load(std::memory_order_acquire)) return part.table;
   if (defers) {
+    wanted.fetch_or(1u << Index(which), std::memory_order_acq_rel);
     deferred = true;
     return nullptr;
   }
-  return UTWaitForContainers();
+  return UTWaitForContainers(which);
 }
 
 extern "C" void UTSetModuleWarning(void (*warn)(const char* message)) { warning.store(warn); }

@@ -54,10 +54,11 @@ zovfi_result IdentifyFixture(const char* file, unsigned flags) {
 
 // Before the load, a deferring thread gets each such file's answer without
 // the module, marked once, and starts no load; once the host has loaded it,
-// the same files answer in full, unmarked.
+// the same files answer in full, unmarked. (ctest runs each test in a
+// process of its own, where no module is loaded yet.)
 TEST(LazyLoading, ADeferringThreadIsToldWhichFilesToIdentifyAgain) {
-  if (UTModulesReady()) GTEST_SKIP() << "the module was loaded earlier in this process";
   UTSetModuleDeferral(1);
+  EXPECT_EQ(UTTakeModuleDeferral(), 0);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
     const zovfi_result r = IdentifyFixture(c.file, c.flags);
@@ -69,7 +70,7 @@ TEST(LazyLoading, ADeferringThreadIsToldWhichFilesToIdentifyAgain) {
   EXPECT_EQ(UTTakeModuleDeferral(), 0);
   EXPECT_EQ(UTModulesReady(), 0);
 
-  EXPECT_EQ(UTPreloadModules(), 0);  // waits, deferral or not
+  UTLoadDeferredModules();  // waits, deferral or not
   EXPECT_EQ(UTModulesReady(), 1);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);

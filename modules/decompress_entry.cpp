@@ -1,0 +1,21 @@
+// The decompression module (zlib, libbz2, liblzma, libzstd, liblz4,
+// libarchive): the refiner that identifies what compressed data holds,
+// through the engine the host hands over.
+#include "modules/host.h"
+#include "refine/decompress.h"
+
+namespace {
+
+const UTContainers kTable{
+    .abi = kUTContainersAbi,
+    .version = ZOVFI_VERSION,
+    .bind_identify = UTModuleBindIdentify,
+    .refine_decompress = FIRefineDecompress,
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const UTContainers* zovfi_containers_open(
+    const UTContainersHost* from) {
+  return UTModuleAccept(from, &kTable);
+}

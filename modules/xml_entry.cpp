@@ -1,0 +1,22 @@
+// The XML module (libxml2): the XML vocabulary refiner, and the vocabulary
+// of bytes in memory for the kinds of text.
+#include "modules/host.h"
+#include "refine/xml_vocabulary.h"
+
+namespace {
+
+FormatId XmlVocabularyOf(const uint8_t* bytes, size_t size) { return FIXmlVocabularyOf({bytes, size}); }
+
+const UTContainers kTable{
+    .abi = kUTContainersAbi,
+    .version = ZOVFI_VERSION,
+    .refine_xml_vocabulary = FIRefineXmlVocabulary,
+    .xml_vocabulary_of = XmlVocabularyOf,
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const UTContainers* zovfi_containers_open(
+    const UTContainersHost* from) {
+  return UTModuleAccept(from, &kTable);
+}
