@@ -44,12 +44,12 @@ int main(void) {
   expect(zovfi_identify_buffer(png, sizeof png, NULL, FIFLAG_EXTENDED | FIFLAG_EXTTEXT, &r) == 0 &&
              r.id == 1574 && r.mime != NULL && strcmp(r.mime, "image/png") == 0,
          "a PNG block is not a PNG image");
-  /* The XML refiner lives in the containers module, found beside the
+  /* The XML refiner lives in its container module, found beside the
    * installed libzovut wherever the prefix went. */
   static const char svg[] = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n";
   expect(zovfi_identify_buffer(svg, strlen(svg), "a.svg", FIFLAG_EXTENDED | FIFLAG_EXTTEXT, &r) == 0 &&
              r.mime != NULL && strcmp(r.mime, "image/svg+xml") == 0,
-         "an SVG block is not an SVG image: the containers module was not loaded");
+         "an SVG block is not an SVG image: the XML module was not loaded");
   expect(zovfi_identify_path("/", 0, &r) == -EISDIR && errno == EISDIR, "a directory is not EISDIR");
   expect(zovfi_identify_path("/dev/null", 0, &r) == -EINVAL, "a device was not refused");
   expect(zovfi_identify_path("/nonexistent/zovfi", 0, &r) == -ENOENT, "a missing path is not ENOENT");

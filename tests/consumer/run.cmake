@@ -58,7 +58,7 @@ run("build the loader" ${C_COMPILER} ${sanitize_flags} ${SOURCE}/load.c -I${pref
     -o ${WORK}/zovfi_load -ldl)
 run("load libzovfi by its path" ${WORK}/zovfi_load ${libdir}/libzovfi.so)
 
-# The installed tool finds the containers module under the prefix's library
+# The installed tool finds the XML module under the prefix's library
 # directory, not where the build meant to install it.
 file(WRITE ${WORK}/drawing.svg "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n")
 execute_process(COMMAND ${prefix}/bin/zovfi --mime-type -b ${WORK}/drawing.svg RESULT_VARIABLE result
@@ -66,7 +66,7 @@ execute_process(COMMAND ${prefix}/bin/zovfi --mime-type -b ${WORK}/drawing.svg R
 if(NOT result EQUAL 0 OR NOT mime STREQUAL "image/svg+xml" OR NOT err STREQUAL "")
   message(FATAL_ERROR "consumer: the installed tool did not refine an SVG (${result}): ${mime}\n${err}")
 endif()
-message(STATUS "consumer: the installed tool loads the containers module: ok")
+message(STATUS "consumer: the installed tool loads the XML module: ok")
 
 # Each installed library exports its C API and nothing else: no C++ names.
 if(NM)
