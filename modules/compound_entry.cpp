@@ -2,9 +2,7 @@
 #include "modules/host.h"
 #include "ut/compound.h"
 
-namespace {
-
-const UTContainers kTable{
+extern const UTContainers kUTModuleTable{
     .abi = kUTContainersAbi,
     .version = ZOVFI_VERSION,
     .compound_open = UTCompoundOpen,
@@ -13,10 +11,3 @@ const UTContainers kTable{
     .compound_class_id = UTCompoundClassId,
     .compound_open_child = UTCompoundOpenChild,
 };
-
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) const UTContainers* zovfi_containers_open(
-    const UTContainersHost* from) {
-  return UTModuleAccept(from, &kTable);
-}

@@ -4,18 +4,9 @@
 #include "modules/host.h"
 #include "refine/decompress.h"
 
-namespace {
-
-const UTContainers kTable{
+extern const UTContainers kUTModuleTable{
     .abi = kUTContainersAbi,
     .version = ZOVFI_VERSION,
     .bind_identify = UTModuleBindIdentify,
     .refine_decompress = FIRefineDecompress,
 };
-
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) const UTContainers* zovfi_containers_open(
-    const UTContainersHost* from) {
-  return UTModuleAccept(from, &kTable);
-}

@@ -1,6 +1,6 @@
-// The host side of every container module (modules/host.h). What the
-// module's code calls in the host layer and the engine (IOOpen,
-// zovfi_identify_handle, the sub-object operation) is defined here as calls
+// The host side of every container module (modules/host.h): its entry; and
+// what its code calls in the host layer and the engine (IOOpen,
+// zovfi_identify_handle, the sub-object operation), defined here as calls
 // through the pointers the host hands over, so that the module holds no
 // second host layer or engine of its own.
 #include "modules/host.h"
@@ -29,13 +29,17 @@ std::atomic<UTIdentifyFn> identify{nullptr};
 
 void UTModuleBindIdentify(UTIdentifyFn fn) { identify.store(fn); }
 
-const UTContainers* UTModuleAccept(const UTContainersHost* from, const UTContainers* table) {
+// The module's one exported symbol: its table, or null for a host of
+// another build, or a second host with other operations in the same process
+// (it would be handed handles it does not own).
+extern "C" __attribute__((visibility("default"))) const UTContainers* zovfi_containers_open(
+    const UTContainersHost* from) {
   if (from == nullptr || from->abi != kUTContainersAbi || from->version == nullptr ||
       std::strcmp(from->version, ZOVFI_VERSION) != 0)
     return nullptr;
   const UTContainersHost* first = Host(from);
   if (first->open_sub != from->open_sub || first->io_open != from->io_open) return nullptr;
-  return table;
+  return &kUTModuleTable;
 }
 
 IOOpenSubFn UTSubObjectOp() { return Host()->open_sub; }

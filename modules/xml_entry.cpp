@@ -7,16 +7,12 @@ namespace {
 
 FormatId XmlVocabularyOf(const uint8_t* bytes, size_t size) { return FIXmlVocabularyOf({bytes, size}); }
 
-const UTContainers kTable{
+}  // namespace
+
+extern const UTContainers kUTModuleTable{
     .abi = kUTContainersAbi,
     .version = ZOVFI_VERSION,
     .refine_xml_vocabulary = FIRefineXmlVocabulary,
     .xml_vocabulary_of = XmlVocabularyOf,
 };
 
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) const UTContainers* zovfi_containers_open(
-    const UTContainersHost* from) {
-  return UTModuleAccept(from, &kTable);
-}
