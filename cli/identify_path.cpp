@@ -220,7 +220,7 @@ PathResult IdentifyPath(PathItem item, const Options& o, Deferral* deferral) {
   }
   switch (st.st_mode & S_IFMT) {
     case S_IFREG:
-      if (deferral != nullptr && !UTModulesReady()) {
+      if (deferral != nullptr) {
         UTSetModuleDeferral(1);
         IdentifyRegular(o, st, r);
         UTSetModuleDeferral(0);
