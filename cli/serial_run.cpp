@@ -12,14 +12,15 @@ SerialRun::~SerialRun() {
   if (loader_.joinable()) loader_.join();
 }
 
-// A module wanted after the thread's last look waits for the next start, or
-// for Release.
+// The thread goes on while files want modules it has not loaded; one wanted
+// after its last look waits for the next start, or for Release.
 void SerialRun::StartLoad() {
   if (loading_) return;
   if (loader_.joinable()) loader_.join();
   loading_ = true;
   loader_ = std::thread([this] {
-    UTLoadDeferredModules();
+    do UTLoadDeferredModules();
+    while (!UTModulesReady());
     loading_ = false;
   });
 }
