@@ -19,8 +19,9 @@ void SerialRun::StartLoad() {
   if (loader_.joinable()) loader_.join();
   loading_ = true;
   loader_ = std::thread([this] {
-    do UTLoadDeferredModules();
-    while (!UTModulesReady());
+    do {
+      UTLoadDeferredModules();
+    } while (!UTModulesReady());
     loading_ = false;
   });
 }
