@@ -200,11 +200,17 @@ inline uint8_t* FIScratchBuffer(FIReader* r) { return r->scratch; }
 inline void FIScratchWritten(FIReader* r, uint32_t n) {
   if (n > r->scratch_zero_from) r->scratch_zero_from = n < FI_SCRATCH_SIZE ? n : FI_SCRATCH_SIZE;
 }
-// Makes the scratch block zero from offset from on, clearing only what may
-// not be zero already.
-inline void FIScratchZeroFrom(FIReader* r, uint32_t from) {
-  if (r->scratch_zero_from > from) std::memset(r->scratch + from, 0, r->scratch_zero_from - from);
-  r->scratch_zero_from = from;
+// Makes the scratch block's bytes from..to zero, clearing only what may not
+// be zero already; the block is known to be zero from `from` on when nothing
+// past to may be other than zero.
+inline void FIScratchZeroRange(FIReader* r, uint32_t from, uint32_t to) {
+  if (r->scratch_zero_from <= from) return;
+  if (r->scratch_zero_from <= to) {
+    std::memset(r->scratch + from, 0, r->scratch_zero_from - from);
+    r->scratch_zero_from = from;
+  } else if (to > from) {
+    std::memset(r->scratch + from, 0, to - from);
+  }
 }
 
 // Typed reads: -1 when the data ends.
