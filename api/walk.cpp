@@ -13,6 +13,14 @@
 
 namespace {
 
+// Whether an extension gate's characters (at most three) are the name's,
+// compared here rather than by a library call for so few bytes.
+inline bool SameExtension(const uint8_t* gate_text, const uint8_t* extension, uint8_t count) {
+  for (uint8_t k = 0; k < count; ++k)
+    if (gate_text[k] != extension[k]) return false;
+  return true;
+}
+
 class TableWalk {
  public:
   TableWalk(const FISigTableView& table, FIReader* reader, const FISigContext& context,
@@ -61,7 +69,7 @@ class TableWalk {
           if (std::memcmp(details_[i].text, context_.class_id, 16) != 0) continue;
           break;
         case FIGATE_EXT:
-          if (std::memcmp(details_[i].text, context_.extension, gate.count) != 0) continue;
+          if (!SameExtension(details_[i].text, context_.extension, gate.count)) continue;
           break;
         case FIGATE_CHECK:
         case FIGATE_BYTE_FROM_END:
@@ -121,7 +129,7 @@ class TableWalk {
       case FIGATE_CLASSID:
         return context_.has_class_id && std::memcmp(details_[i].text, context_.class_id, 16) == 0;
       case FIGATE_EXT:
-        return std::memcmp(details_[i].text, context_.extension, gate.count) == 0;
+        return SameExtension(details_[i].text, context_.extension, gate.count);
       case FIGATE_CHECK:
       case FIGATE_NONE:
         break;
