@@ -8,6 +8,7 @@
 #include "formats/extended_ids.h"
 #include "sig/extended_table.h"
 #include "sig/table.h"
+#include "text/ext_text.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
 
   if (first.record == 0 && first.key == nullptr) {
     if (TextFallbackWanted(flags)) {
-      FIExtTextID(reader, id);
+      *id = FIExtTextAfterWalk(reader);
       first.text = *id == FIID_TEXT;
     } else {
       *id = FIID_UNKNOWN;

@@ -188,6 +188,9 @@ bool FILearnPlainStart(FIReader* reader, uint32_t length);
 inline bool FIStartIsPlainText(FIReader* r, uint32_t length) {
   return length <= r->plain_until || (!r->plain_final && FILearnPlainStart(r, length));
 }
+// Whether the first length bytes are already known to be plain text, without
+// learning more.
+inline bool FIStartKnownPlainText(const FIReader* r, uint32_t length) { return length <= r->plain_until; }
 // The same for the first length bytes or, when the file is shorter, all of it.
 inline bool FIStartIsPlainTextUpTo(FIReader* r, uint32_t length) {
   return FIStartIsPlainText(r, length) || r->plain_whole;
