@@ -191,6 +191,12 @@ inline bool FIStartIsPlainText(FIReader* r, uint32_t length) {
 // Whether the first length bytes are already known to be plain text, without
 // learning more.
 inline bool FIStartKnownPlainText(const FIReader* r, uint32_t length) { return length <= r->plain_until; }
+// Whether the next count bytes that the gets would deliver from the window
+// (FIReaderSpan) are known to be plain text, without learning more.
+inline bool FIWindowRunKnownPlainText(const FIReader* r, uint32_t count) {
+  const uint64_t at = uint64_t{r->base} + static_cast<uint64_t>(r->cur - r->bytes);
+  return count == 0 || at + count <= r->plain_until;
+}
 // The same for the first length bytes or, when the file is shorter, all of it.
 inline bool FIStartIsPlainTextUpTo(FIReader* r, uint32_t length) {
   return FIStartIsPlainText(r, length) || r->plain_whole;
