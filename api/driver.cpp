@@ -5,9 +5,11 @@
 #include "api/walk.h"
 #include "records/loaded_tables.h"
 #include "refine/refine.h"
+#include "refine/text_encoding.h"
 #include "formats/extended_ids.h"
 #include "sig/extended_table.h"
 #include "sig/table.h"
+#include "text/ext_text.h"
 
 namespace {
 
@@ -91,6 +93,15 @@ bool IsEmpty(FIReader* reader) {
 
 constexpr const char* kEmptyBasis = "empty";
 
+// Whether the first length bytes, or all of a shorter file, are known to be
+// plain text from the handle's views, without learning more.
+bool PlainUpTo(const FIReader* reader, uint32_t length) {
+  if (reader->views_refused) return false;
+  uint32_t size = 0;
+  if (FIReaderShownSize(reader, &size) && size < length) length = size;
+  return FIStartKnownPlainText(reader, length) || reader->plain_whole;
+}
+
 }  // namespace
 
 void FIExtensionOf(const uint8_t* name, bool wide, uint8_t extension[3]) {
@@ -157,13 +168,17 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
 
   if (first.record == 0 && first.key == nullptr) {
     if (TextFallbackWanted(flags)) {
-      FIExtTextID(reader, id);
+      *id = FIExtTextAfterWalk(reader);
       first.text = *id == FIID_TEXT;
     } else {
       *id = FIID_UNKNOWN;
     }
     first.id = *id;
   }
+  // The encoding's bytes (the first kFIEncodingBytes, or all of a shorter
+  // file) are known to be plain text where the walk learned so from the
+  // handle's views: the encoding is then ASCII without reading them again.
+  const bool plain_encoding_bytes = extended && PlainUpTo(reader, kFIEncodingBytes);
   FIReaderDestroy(reader);
 
   if (flags & FIFLAG_EXTENDED) {
@@ -176,7 +191,8 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
       first.inner = refined.inner;
     }
     // Text, and the kinds of text the refiners name in it, have an encoding.
-    if (*id == FIID_TEXT || (walked == FIID_TEXT && *id != FIID_UNKNOWN)) first.encoding = FITextEncoding(handle);
+    if (*id == FIID_TEXT || (walked == FIID_TEXT && *id != FIID_UNKNOWN))
+      first.encoding = plain_encoding_bytes ? FIPlainTextEncoding() : FITextEncoding(handle);
   }
   if (options.match != nullptr) *options.match = first;
   handle->seek(handle, IOSEEK_SET, 0);

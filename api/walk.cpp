@@ -13,6 +13,14 @@
 
 namespace {
 
+// Whether an extension gate's characters (at most three) are the name's,
+// compared here rather than by a library call for so few bytes.
+inline bool SameExtension(const uint8_t* gate_text, const uint8_t* extension, uint8_t count) {
+  for (uint8_t k = 0; k < count; ++k)
+    if (gate_text[k] != extension[k]) return false;
+  return true;
+}
+
 class TableWalk {
  public:
   TableWalk(const FISigTableView& table, FIReader* reader, const FISigContext& context,
@@ -43,15 +51,15 @@ class TableWalk {
       }
       switch (gate.kind) {
         case FIGATE_BYTE_AFTER_START:
-          if (!FIReaderHolds(reader_, 0)) break;
-          [[fallthrough]];
-        case FIGATE_BYTE:
           // The same seek and get that the record would make, when the
-          // window holds its byte; a refusal leaves the reader as the
-          // record would.
-          if (FIReaderSeekInWindow(reader_, gate.offset) &&
+          // window holds the start and the byte: a skip to it then reads
+          // nothing from the handle either.
+          if (FIReaderHolds(reader_, 0) && FIReaderSeekInWindow(reader_, gate.offset) &&
               !FIGateAdmits(gate, static_cast<uint8_t>(FIGetByte(reader_))))
             continue;
+          break;
+        case FIGATE_BYTE:
+          if (!AdmitsAfterGet(gate)) continue;
           break;
         case FIGATE_CLASSID:
           if (!context_.has_class_id) {
@@ -61,7 +69,7 @@ class TableWalk {
           if (std::memcmp(details_[i].text, context_.class_id, 16) != 0) continue;
           break;
         case FIGATE_EXT:
-          if (std::memcmp(details_[i].text, context_.extension, gate.count) != 0) continue;
+          if (!SameExtension(details_[i].text, context_.extension, gate.count)) continue;
           break;
         case FIGATE_CHECK:
         case FIGATE_BYTE_FROM_END:
@@ -121,7 +129,7 @@ class TableWalk {
       case FIGATE_CLASSID:
         return context_.has_class_id && std::memcmp(details_[i].text, context_.class_id, 16) == 0;
       case FIGATE_EXT:
-        return std::memcmp(details_[i].text, context_.extension, gate.count) == 0;
+        return SameExtension(details_[i].text, context_.extension, gate.count);
       case FIGATE_CHECK:
       case FIGATE_NONE:
         break;
@@ -134,6 +142,19 @@ class TableWalk {
   static bool Admits(const FISigGate& gate, int16_t peeked) {
     if (peeked >= 0) return FIGateAdmits(gate, static_cast<uint8_t>(peeked));
     return peeked == FI_PEEK_UNSEEN || gate.invert;
+  }
+
+  // Makes the seek and the get that a byte-gated record opens with, and
+  // answers whether its gate admits the byte found. A refusal, or a seek or
+  // get that fails, leaves the reader (and the handle) exactly as the record
+  // would. After an admission the record runs in full: the window then holds
+  // its byte, so that its own seek and get call on the handle no more.
+  bool AdmitsAfterGet(const FISigGate& gate) {
+    if (!FIReaderSeekInWindow(reader_, gate.offset) &&
+        FIReaderSeek(reader_, static_cast<int32_t>(gate.offset), FI_SEEK_SET) != 0)
+      return false;
+    const int16_t byte = FIGetByte(reader_);
+    return byte >= 0 && FIGateAdmits(gate, static_cast<uint8_t>(byte));
   }
 
   // Runs record i in full.
@@ -169,8 +190,13 @@ class TableWalk {
   size_t Settle(const FISigGateRun& run) {
     const size_t first = run.first, last = first + run.length - 1;
     if (!FIReaderSeekInWindow(reader_, run.offset)) {
-      Execute(first);
-      return first;
+      // The first record's seek and get, made here: where they find no byte
+      // that record is refused, and the next ones make them again as
+      // written; where they do, the window now holds the run's byte.
+      if (FIReaderSeek(reader_, static_cast<int32_t>(run.offset), FI_SEEK_SET) != 0) return first;
+      const int16_t byte = FIGetByte(reader_);
+      if (byte < 0) return first;
+      FIUngetByte(reader_);
     }
     const uint64_t admitted = run.admits[static_cast<uint8_t>(FIGetByte(reader_))];
     size_t ran = last + 1;  // the record that ran last, none yet

@@ -417,7 +417,11 @@ FormatId FICheckFunctionCodes(FIReader* reader) {
     uint32_t n = 0;
     const uint8_t* span = FIReaderSpan(reader, &n);
     const uint32_t room = kUnitLimit - sc.units;
-    const uint32_t plain = static_cast<uint32_t>(FirstCode(span, n < room ? n : room));
+    const uint32_t take = n < room ? n : room;
+    // Plain text holds no code: a run the reader knows to be plain is not
+    // searched again.
+    const uint32_t plain =
+        FIWindowRunKnownPlainText(reader, take) ? take : static_cast<uint32_t>(FirstCode(span, take));
     if (plain > 0) {
       FIReaderConsume(reader, plain);
       sc.units = static_cast<uint16_t>(sc.units + plain);

@@ -22,7 +22,7 @@ int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, bool padded, uint16_
     }
     FIScratchWritten(reader, shown);
     if (shown > 0) std::memcpy(block, view.data, shown);
-    FIScratchZeroFrom(reader, shown);
+    FIScratchZeroRange(reader, shown, size);
     *bytes = block;
     return 0;
   }
@@ -32,8 +32,9 @@ int32_t FIReadScratchBlock(FIReader* reader, uint16_t size, bool padded, uint16_
   if (FIRawRead(handle, block, size, &delivered) != 0) return -1;
   if (delivered > size) delivered = size;
   // Whatever the block held before, and anything a handle wrote past the count
-  // it reported, must not be seen by the scan.
-  FIScratchZeroFrom(reader, delivered);
+  // it reported, must not be seen by the scan, which looks at no more than
+  // size bytes.
+  FIScratchZeroRange(reader, delivered, size);
   *count = delivered;
   *bytes = block;
   return 0;

@@ -188,6 +188,15 @@ bool FILearnPlainStart(FIReader* reader, uint32_t length);
 inline bool FIStartIsPlainText(FIReader* r, uint32_t length) {
   return length <= r->plain_until || (!r->plain_final && FILearnPlainStart(r, length));
 }
+// Whether the first length bytes are already known to be plain text, without
+// learning more.
+inline bool FIStartKnownPlainText(const FIReader* r, uint32_t length) { return length <= r->plain_until; }
+// Whether the next count bytes that the gets would deliver from the window
+// (FIReaderSpan) are known to be plain text, without learning more.
+inline bool FIWindowRunKnownPlainText(const FIReader* r, uint32_t count) {
+  const uint64_t at = uint64_t{r->base} + static_cast<uint64_t>(r->cur - r->bytes);
+  return count == 0 || at + count <= r->plain_until;
+}
 // The same for the first length bytes or, when the file is shorter, all of it.
 inline bool FIStartIsPlainTextUpTo(FIReader* r, uint32_t length) {
   return FIStartIsPlainText(r, length) || r->plain_whole;
@@ -200,11 +209,17 @@ inline uint8_t* FIScratchBuffer(FIReader* r) { return r->scratch; }
 inline void FIScratchWritten(FIReader* r, uint32_t n) {
   if (n > r->scratch_zero_from) r->scratch_zero_from = n < FI_SCRATCH_SIZE ? n : FI_SCRATCH_SIZE;
 }
-// Makes the scratch block zero from offset from on, clearing only what may
-// not be zero already.
-inline void FIScratchZeroFrom(FIReader* r, uint32_t from) {
-  if (r->scratch_zero_from > from) std::memset(r->scratch + from, 0, r->scratch_zero_from - from);
-  r->scratch_zero_from = from;
+// Makes the scratch block's bytes from..to zero, clearing only what may not
+// be zero already; the block is known to be zero from `from` on when nothing
+// past to may be other than zero.
+inline void FIScratchZeroRange(FIReader* r, uint32_t from, uint32_t to) {
+  if (r->scratch_zero_from <= from) return;
+  if (r->scratch_zero_from <= to) {
+    std::memset(r->scratch + from, 0, r->scratch_zero_from - from);
+    r->scratch_zero_from = from;
+  } else if (to > from) {
+    std::memset(r->scratch + from, 0, to - from);
+  }
 }
 
 // Typed reads: -1 when the data ends.

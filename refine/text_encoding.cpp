@@ -14,6 +14,7 @@
 namespace {
 
 constexpr double kWideShare = 0.9;  // share of code units that must fit the pattern
+constexpr const char* kAscii = "us-ascii";
 
 bool StartsWith(std::span<const uint8_t> b, std::initializer_list<uint8_t> mark) {
   if (b.size() < mark.size()) return false;
@@ -177,11 +178,13 @@ const char* FIEncodingOf(std::span<const uint8_t> b, bool whole) {
   if (const char* mark = ByteOrderMark(b)) return mark;
   const ByteKinds kinds = KindsOf(b);
   if (kinds.nul) return WidePattern(b);
-  if (!kinds.high) return "us-ascii";
+  if (!kinds.high) return kAscii;
   if (StartsWith(b, {0xEF, 0xBB, 0xBF}) || ValidUtf8(b, whole)) return "utf-8";
   const bool c1 = std::any_of(b.begin(), b.end(), [](uint8_t c) { return c >= 0x80 && c < 0xA0; });
   return c1 ? "unknown-8bit" : "iso-8859-1";
 }
+
+const char* FIPlainTextEncoding() { return kAscii; }
 
 const char* FITextEncoding(IOHandle* handle) {
   const FIPrefix prefix = FIReadPrefix(handle, kFIEncodingBytes);

@@ -16,3 +16,7 @@ const char* FIEncodingOf(std::span<const uint8_t> bytes, bool whole);
 // True when the bytes are UTF-16 or UTF-32 text: a byte-order mark, or NULs
 // where such text has them.
 bool FIIsWideText(std::span<const uint8_t> bytes);
+
+// What FIEncodingOf answers for bytes that are all plain text (tab, LF, CR,
+// 0x20..0x7E), which hold no byte-order mark, NUL or high byte.
+const char* FIPlainTextEncoding();

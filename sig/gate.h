@@ -2,9 +2,10 @@
 // when the table is compiled, so that the walk can settle most records without
 // interpreting them.
 // - byte: the record opens by positioning the reader (rewind, or seek from the
-//   start) and testing one byte. When the reader's window holds that position,
-//   the walk makes the same seek and get itself and passes over a record whose
-//   byte is refused, leaving the reader exactly as running the record would.
+//   start) and testing one byte. The walk makes the same seek and get itself
+//   (from the window when it holds that position, else through the handle, as
+//   the record would) and passes over a record whose byte is refused or
+//   missing, leaving the reader exactly as running the record would.
 // - byte after the start: the same for a record that rewinds and then seeks
 //   from the start or skips bytes before its test; the window must also hold
 //   the start, so that the rewind and any skipped bytes stay within it.

@@ -2,6 +2,8 @@
 
 #include "fake_handle.h"
 #include "reader/reader.h"
+#include "text/ext_text.h"
+#include "zovut.h"
 
 namespace {
 
@@ -179,6 +181,40 @@ TEST(ExtText, AFailedReadInsideTheSampleCountsAsHigh) {
   FIExtTextID(r, &id);
   EXPECT_EQ(id, FIID_UNKNOWN);
   FIReaderDestroy(r);
+}
+
+// An identification's text test, on a reader whose walk learned how far the
+// data's start is plain text, answers what the scan of a fresh reader does:
+// at the edges of the bytes the scan examines (all but the sample's last), and
+// whether the walk learned nothing, a little or the whole sample.
+TEST(ExtText, AfterTheWalkAnswersAsTheScan) {
+  const std::string nul(1, '\0');
+  const TextCase cases[] = {
+      {"empty", "", FIID_TEXT},
+      {"one control byte", "\x01", FIID_TEXT},
+      {"short plain text", "ab", FIID_TEXT},
+      {"plain past the sample", std::string(5000, 'a'), FIID_TEXT},
+      {"CR LF plain text", Lines("The quick brown fox jumps", "\r\n", 200), FIID_TEXT},
+      {"a forbidden byte the last examined", std::string(4094, 'a') + "\x1A" + "b", FIID_UNKNOWN},
+      {"a forbidden byte the sample's last, not examined", std::string(4095, 'a') + "\x1A", FIID_TEXT},
+      {"a NUL amid plain text", std::string(2000, 'a') + nul + std::string(2000, 'a'), FIID_UNKNOWN},
+      {"high bytes the last examined", std::string(4092, 'a') + "\xE9\xE9\xE9" + "b", FIID_UNKNOWN},
+      {"mostly high bytes after plain lines", Lines("plain", "\n", 20) + std::string(3000, '\xE9'),
+       FIID_UNKNOWN},
+  };
+  for (const TextCase& c : cases) {
+    ASSERT_EQ(TextId(c.bytes), c.expected) << c.what;
+    for (uint32_t learned : {0u, 10u, 4096u}) {
+      IOMemorySpec spec{c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), "sample"};
+      IOHandle* h = nullptr;
+      ASSERT_EQ(IOOpen(&h, IOSPEC_MEMORY, &spec, 1), 0);
+      FIReader* r = FIReaderCreate(h);
+      FIStartIsPlainText(r, learned);
+      EXPECT_EQ(FIExtTextAfterWalk(r), c.expected) << c.what << ", learned " << learned;
+      FIReaderDestroy(r);
+      h->close(h);
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "check_walk.h"
 #include "checks/function_code.h"
+#include "reader/reader.h"
+#include "zovut.h"
 
 namespace {
 
@@ -262,6 +264,23 @@ TEST(FunctionCodes, CodesAreSeenWhereverTheyStand) {
     EXPECT_EQ(Identify1023(Text(k) + Filler(6)), 1023) << k;
     EXPECT_EQ(Identify1023(std::string(k, '\xBB') + Filler(6)), 1023) << k;  // just below the codes
     EXPECT_EQ(Identify1023(Text(k) + Byte(0xF6) + Text(200) + Filler(6)), 0) << k;
+  }
+}
+
+TEST(FunctionCodes, CodesAreSeenPastAPlainStartTheReaderLearned) {
+  // A walk learns how far the start is plain text, from the handle's views;
+  // runs known to be plain are not searched, and the codes right after them
+  // must still be found, on either side of the window's end.
+  for (size_t k : {0, 1, 63, 64, 2047, 2048, 2049, 3000}) {
+    const std::string bytes = Text(k) + Filler(6);
+    IOMemorySpec spec{bytes.data(), static_cast<uint32_t>(bytes.size()), "sample"};
+    IOHandle* h = nullptr;
+    ASSERT_EQ(IOOpen(&h, IOSPEC_MEMORY, &spec, 1), 0);
+    FIReader* reader = FIReaderCreate(h);
+    FIStartIsPlainText(reader, 4096);
+    EXPECT_EQ(FICheckFunctionCodes(reader), 1023) << k;
+    FIReaderDestroy(reader);
+    h->close(h);
   }
 }
 

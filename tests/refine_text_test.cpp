@@ -176,6 +176,36 @@ TEST(TextEncoding, MarksPatternsAndByteRanges) {
   }
 }
 
+// An identification's encoding is what the encoding's bytes (the first
+// kFIEncodingBytes) give, also where the walk learned how far they are plain
+// text: a byte just inside them decides, one past them does not.
+TEST(TextEncoding, IdentificationsGiveThePrefixsEncoding) {
+  std::string prose;
+  while (prose.size() < 6000) prose += "The quick brown fox jumps over the lazy dog.\n";
+  const auto plain = [&](size_t n) { return prose.substr(0, n); };
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* encoding;
+  } cases[] = {
+      {"short plain text", plain(100), "us-ascii"},
+      {"plain text past the encoding's bytes", plain(6000), "us-ascii"},
+      {"a Latin-1 byte the encoding's last", plain(kFIEncodingBytes - 1) + "\xA9" + plain(100), "iso-8859-1"},
+      {"a Latin-1 byte just past the encoding's bytes", plain(kFIEncodingBytes) + "\xA9" + plain(100), "us-ascii"},
+      {"UTF-8 amid plain text", plain(3000) + "caf\xC3\xA9\n" + plain(1500), "utf-8"},
+      {"UTF-8 the last of a short file", plain(200) + "\xC3\xA9", "utf-8"},
+  };
+  for (const auto& c : cases) {
+    zovfi_result r{};
+    ASSERT_EQ(zovfi_identify_buffer(c.bytes.data(), c.bytes.size(), "sample", FIFLAG_EXTENDED | FIFLAG_EXTTEXT, &r), 0);
+    EXPECT_EQ(r.id, FIID_TEXT) << c.what;
+    ASSERT_NE(r.encoding, nullptr) << c.what;
+    EXPECT_STREQ(r.encoding, c.encoding) << c.what;
+    const size_t prefix = std::min(c.bytes.size(), kFIEncodingBytes);
+    EXPECT_STREQ(r.encoding, FIEncodingOf(Bytes(c.bytes.substr(0, prefix)), prefix == c.bytes.size())) << c.what;
+  }
+}
+
 TEST(PostScriptKinds, FirstLineAndDscComments) {
   const struct {
     const char* text;

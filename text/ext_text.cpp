@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "text/ext_text.h"
+
 #include "reader/reader.h"
 #include "reader/scan.h"
 
@@ -291,13 +293,33 @@ FormatId Decide(const Tallies& t, uint32_t sample) {
   return result;
 }
 
+// The size of the sample: the data's length as the reader finds it at the
+// end, at most kSampleMax.
+uint32_t SampleOf(FIReader* reader) {
+  FIReaderSeek(reader, 0, FI_SEEK_END);
+  const uint32_t length = FIReaderTell(reader);
+  return length < kSampleMax ? length : kSampleMax;
+}
+
+FormatId ScanFromStart(FIReader* reader, uint32_t sample) {
+  FIReaderSeek(reader, 0, FI_SEEK_SET);
+  return Decide(Scan(reader, sample), sample);
+}
+
 }  // namespace
 
 extern "C" int16_t FIExtTextID(FIReader* reader, FormatId* id) {
-  FIReaderSeek(reader, 0, FI_SEEK_END);
-  const uint32_t length = FIReaderTell(reader);
-  const uint32_t sample = length < kSampleMax ? length : kSampleMax;
-  FIReaderSeek(reader, 0, FI_SEEK_SET);
-  *id = Decide(Scan(reader, sample), sample);
+  *id = ScanFromStart(reader, SampleOf(reader));
   return 0;
+}
+
+FormatId FIExtTextAfterWalk(FIReader* reader) {
+  const uint32_t sample = SampleOf(reader);
+  // Scan examines the sample's first sample - 1 bytes. Plain bytes hold no
+  // forbidden control byte and no high byte, and such data Decide calls text.
+  // The bytes were learned from the handle's views, which show what its reads
+  // would deliver; where views have since been refused, the scan reads.
+  const uint32_t examined = sample > 0 ? sample - 1 : 0;
+  if (!reader->views_refused && FIStartKnownPlainText(reader, examined)) return FIID_TEXT;
+  return ScanFromStart(reader, sample);
 }
