@@ -141,8 +141,9 @@ ZOVUT_API int32_t UTPreloadModules(void);
  * answered without the module, and UTTakeModuleDeferral then answers 1, once.
  * That answer is not the file's: the host has the modules such files need
  * loaded (UTLoadDeferredModules, best from a thread of its own) and
- * identifies the file again once UTModulesReady answers 1. Where the
- * modules' code is linked in, nothing is deferred. */
+ * identifies the file again, through a handle opened anew (one opened while
+ * deferring holds no compound document), once UTModulesReady answers 1.
+ * Where the modules' code is linked in, nothing is deferred. */
 ZOVUT_API void UTSetModuleDeferral(int32_t on);
 ZOVUT_API int32_t UTTakeModuleDeferral(void);
 /* Loads every module that a deferred file needed, waiting for each. */
