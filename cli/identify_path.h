@@ -29,14 +29,14 @@ struct PathResult {
   std::string detail;                    // the error's text
 };
 
-// A regular file put aside while the containers module loads.
+// A regular file put aside while a container module it needs loads.
 struct Deferral {
   bool deferred = false;  // the result is not the file's: identify it again
   struct stat looked {};  // the file's stat, for that
 };
 
 // The item's path moves into the result. With a deferral given, a regular
-// file that needs the containers module before its load has ended is not
+// file that needs a container module before its load has ended is not
 // waited for: the deferral says so.
 PathResult IdentifyPath(PathItem item, const Options& options, Deferral* deferral = nullptr);
 // Identifies a deferred file again, waiting for the module where it needs it.

@@ -95,7 +95,7 @@ void Pipeline::Flush(bool last) {
   pending_.clear();
   LockSoon(lock);
   // Workers wanted for these are started before the paths are handed over:
-  // a worker that took one might load the containers module, and a thread
+  // a worker that took one might load a container module, and a thread
   // cannot start while a module loads.
   const size_t shares = Shares(produced_ + count - taken_);
   if (workers_.size() < shares && !(last && shares == 1)) {

@@ -6,32 +6,38 @@
 #include "ut/compound.h"
 #include "ut/containers_module.h"
 
+namespace {
+
+const UTContainers* Compound() { return UTContainersModule(UTModulePart::kCompound); }
+
+}  // namespace
+
 UTCompoundStatus UTCompoundOpen(const UTCompoundBytes& bytes, UTCompound** doc) {
   *doc = nullptr;
-  const UTContainers* module = UTContainersModule(UTModulePart::kCompound);
+  const UTContainers* module = Compound();
   return module != nullptr ? module->compound_open(bytes, doc) : UTCompoundStatus::kNotCompound;
 }
 
 UTCompound* UTCompoundOpenMemory(const void* data, size_t size) {
-  const UTContainers* module = UTContainersModule(UTModulePart::kCompound);
+  const UTContainers* module = Compound();
   return module != nullptr ? module->compound_open_memory(data, size) : nullptr;
 }
 
 // A document exists only where the module made it, so the module is loaded.
 void UTCompoundClose(UTCompound* doc) {
-  if (doc != nullptr) UTContainersModule(UTModulePart::kCompound)->compound_close(doc);
+  if (doc != nullptr) Compound()->compound_close(doc);
 }
 
 void UTCompoundClassId(const UTCompound* doc, uint8_t class_id[16]) {
   if (doc != nullptr) {
-    UTContainersModule(UTModulePart::kCompound)->compound_class_id(doc, class_id);
+    Compound()->compound_class_id(doc, class_id);
     return;
   }
   for (int i = 0; i < 16; ++i) class_id[i] = 0;
 }
 
 IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
-  return doc != nullptr ? UTContainersModule(UTModulePart::kCompound)->compound_open_child(doc, name, storage) : nullptr;
+  return doc != nullptr ? Compound()->compound_open_child(doc, name, storage) : nullptr;
 }
 
 extern "C" int32_t UTPreloadModules(void) {
