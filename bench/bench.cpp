@@ -4,7 +4,7 @@
 // memory blocks; one small file as a whole process; the tool's -j curve
 // against what the machine gives N CPU-bound processes in the same run; and
 // the time per family of compound documents and files over 8 KB.
-//   zovfi_bench [--files N] [--list N] [--reps R] [--walk DIR] [--baseline TOOL] [ROOT...]
+//   zovfi_bench [--files N] [--list N] [--reps R] [--walk DIR]... [--baseline TOOL] [ROOT...]
 // --baseline runs another build of the tool beside this one's, over the same
 // list, for start-up and at -j 1 and -j 8.
 //   zovfi_bench --spin N   (the capacity probe's CPU-bound child)
@@ -89,6 +89,11 @@ double RunTogether(const std::vector<std::string>& argv, int copies) {
   return ok ? Seconds(t0) : -1;
 }
 
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The capacity probe's work: a fixed amount of arithmetic.
 int Spin(uint64_t rounds) {
   uint64_t x = 88172645463325252ull;
@@ -171,18 +176,26 @@ int main(int argc, char** argv) {
   size_t files = 3000, listed = 15000;
   int reps = 5;
   std::vector<std::string> roots;
-  std::string walk_root = "/usr/share/doc";
-  std::string baseline;  // -r walks a fixed tree of a few thousand files
+  // -r walks fixed trees: one of a few thousand files in small directories,
+  // whose run is short enough that the start of a process and of its threads
+  // weighs, and one of tens of thousands, where the walk's own throughput
+  // does. --walk (repeatable) names others instead.
+  std::vector<std::string> walk_roots;
+  const std::vector<std::string> kDefaultWalks = {"/usr/share/doc", "/usr/include"};
+  std::string baseline;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--files" && i + 1 < argc) files = std::strtoul(argv[++i], nullptr, 10);
     else if (a == "--list" && i + 1 < argc) listed = std::strtoul(argv[++i], nullptr, 10);
     else if (a == "--reps" && i + 1 < argc) reps = std::atoi(argv[++i]);
-    else if (a == "--walk" && i + 1 < argc) walk_root = argv[++i];
+    else if (a == "--walk" && i + 1 < argc) walk_roots.push_back(argv[++i]);
     else if (a == "--baseline" && i + 1 < argc) baseline = argv[++i];
     else roots.push_back(a);
   }
   if (roots.empty()) roots = {"/usr/share", "/usr/lib"};
+  if (walk_roots.empty())
+    for (const std::string& root : kDefaultWalks)
+      if (IsDirectory(root)) walk_roots.push_back(root);
   const std::string tool = Sibling(argv[0], "../zovfi"), floor_tool = Sibling(argv[0], "zovfi_floor");
   const std::string self = argv[0];
   PrintLoad("start");
@@ -200,7 +213,9 @@ int main(int argc, char** argv) {
     std::ofstream out(list_path);
     for (const std::string& p : long_list) out << p << '\n';
   }
-  std::printf("process runs: a list of %zu paths; -r over %s\n", long_list.size(), walk_root.c_str());
+  std::printf("process runs: a list of %zu paths; -r over", long_list.size());
+  for (const std::string& root : walk_roots) std::printf(" %s (%zu files)", root.c_str(), FindFiles({root}).size());
+  std::printf("\n");
 
   magic_t cookie = magic_open(MAGIC_NONE);
   if (cookie == nullptr || magic_load(cookie, nullptr) != 0) {
@@ -276,7 +291,8 @@ int main(int argc, char** argv) {
   }
 
   // The -j curve and the probe: run after each other in every repetition.
-  std::map<int, std::vector<double>> list_curve, walk_curve, probe;
+  std::map<int, std::vector<double>> list_curve, probe;
+  std::vector<std::map<int, std::vector<double>>> walk_curves(walk_roots.size());
   // The probe's work takes about as long as one thread of the tool over the list.
   uint64_t spin_rounds = 50'000'000;
   {
@@ -306,7 +322,8 @@ int main(int argc, char** argv) {
     for (int j : kJobs) {
       const std::string n = std::to_string(j);
       list_curve[j].push_back(RunCommand({tool, "-j", n, "--files-from", list_path}));
-      walk_curve[j].push_back(RunCommand({tool, "-j", n, "-r", walk_root}));
+      for (size_t w = 0; w < walk_roots.size(); ++w)
+        walk_curves[w][j].push_back(RunCommand({tool, "-j", n, "-r", walk_roots[w]}));
       probe[j].push_back(RunTogether({self, "--spin", std::to_string(spin_rounds)}, j));
     }
     for (int i = 0; i < kStartups; ++i) {
@@ -352,14 +369,19 @@ int main(int argc, char** argv) {
 
   std::printf("\n-j curve (median wall time; speed-up over -j 1; capacity: N CPU-bound processes "
               "against one; share = speed-up / capacity):\n");
-  std::printf("  %3s %12s %8s %12s %8s %9s %8s %8s\n", "N", "list ms", "speedup", "-r ms", "speedup",
-              "capacity", "list", "-r");
-  const double list1 = Median(list_curve[1]), walk1 = Median(walk_curve[1]), probe1 = Median(probe[1]);
+  std::printf("  %3s %9s %12s %8s %8s", "N", "capacity", "list ms", "speedup", "share");
+  for (const std::string& root : walk_roots) std::printf(" | -r %-22s %8s %8s", root.c_str(), "speedup", "share");
+  std::printf("\n");
+  const double list1 = Median(list_curve[1]), probe1 = Median(probe[1]);
   for (int j : kJobs) {
-    const double ls = list1 / Median(list_curve[j]), ws = walk1 / Median(walk_curve[j]);
+    const double ls = list1 / Median(list_curve[j]);
     const double capacity = j * probe1 / Median(probe[j]);
-    std::printf("  %3d %12.1f %8.2f %12.1f %8.2f %9.2f %8.2f %8.2f\n", j, Median(list_curve[j]) * 1e3, ls,
-                Median(walk_curve[j]) * 1e3, ws, capacity, ls / capacity, ws / capacity);
+    std::printf("  %3d %9.2f %12.1f %8.2f %8.2f", j, capacity, Median(list_curve[j]) * 1e3, ls, ls / capacity);
+    for (auto& curve : walk_curves) {
+      const double ws = Median(curve[1]) / Median(curve[j]);
+      std::printf(" | %22.1f ms %8.2f %8.2f", Median(curve[j]) * 1e3, ws, ws / capacity);
+    }
+    std::printf("\n");
   }
 
   std::printf("\nper family (zovfi_identify_path, extended; median per file; over 8 KB: families of 3 or more):\n");

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the benchmark: ./scripts/bench.sh [--files N] [--list N] [--reps R] [--walk DIR] [ROOT...]
+# Sets up, builds and runs the benchmark: ./scripts/bench.sh [--files N] [--list N] [--reps R] [--walk DIR]... [ROOT...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
