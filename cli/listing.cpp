@@ -11,20 +11,26 @@
 
 namespace {
 
+// An entry as read: its path, made once, and its type. The paths of a
+// directory share their first part, so that they sort as the names do.
 struct Name {
-  std::string name;
+  std::string path;
   unsigned char type;
-  bool operator<(const Name& other) const { return name < other.name; }
+  bool operator<(const Name& other) const { return path < other.path; }
 };
 
 // Directory records read at once: as many as readdir reads, into a block
 // on the stack rather than one allocated for each directory.
 constexpr size_t kDirectoryBlockBytes = 32768;
 
-// The sorted names in a directory; the directory is closed before the walk
-// goes on, so that listings hold no descriptors. Answers 0 or the errno of a
-// directory that could not be read.
+// The directory's path as the entries' paths begin: with one separator.
+std::string Prefix(const std::string& dir) { return (!dir.empty() && dir.back() == '/') ? dir : dir + "/"; }
+
+// The sorted entries in a directory, by path; the directory is closed before
+// the walk goes on, so that listings hold no descriptors. Answers 0 or the
+// errno of a directory that could not be read.
 int ReadNames(const std::string& path, std::vector<Name>& names) {
+  const std::string prefix = Prefix(path);
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   alignas(dirent64) char block[kDirectoryBlockBytes];
@@ -40,7 +46,10 @@ int ReadNames(const std::string& path, std::vector<Name>& names) {
       if (e->d_reclen == 0) break;  // never from the kernel; ends the block rather than loop
       at += e->d_reclen;
       if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      names.push_back(Name{e->d_name, e->d_type});
+      const size_t length = std::strlen(e->d_name);
+      Name& n = names.emplace_back(Name{std::string(), e->d_type});
+      n.path.reserve(prefix.size() + length);
+      n.path.append(prefix).append(e->d_name, length);
     }
   }
   close(fd);
@@ -54,10 +63,6 @@ bool EntryIsDirectory(const std::string& path, unsigned char type, bool follow) 
   if (type == DT_DIR) return true;
   if (type == DT_UNKNOWN || (type == DT_LNK && follow)) return IsDirectory(path, follow);
   return false;
-}
-
-std::string Join(const std::string& dir, const std::string& name) {
-  return (!dir.empty() && dir.back() == '/') ? dir + name : dir + "/" + name;
 }
 
 }  // namespace
@@ -84,9 +89,8 @@ void ListDirectory(Listing& l, bool follow) {
   l.error = ReadNames(l.dir, names);
   l.entries.reserve(names.size());
   for (Name& n : names) {
-    std::string path = Join(l.dir, n.name);
-    const bool directory = EntryIsDirectory(path, n.type, follow);
-    l.entries.push_back(DirEntry{std::move(path), n.type, directory});
+    const bool directory = EntryIsDirectory(n.path, n.type, follow);
+    l.entries.push_back(DirEntry{std::move(n.path), n.type, directory});
   }
   for (uint32_t index = 0; index < l.entries.size(); ++index)
     if (l.entries[index].directory) l.subdir_entries.push_back(index);

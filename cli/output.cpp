@@ -12,6 +12,9 @@ namespace {
 constexpr const char* kNoExtension = "???";
 constexpr const char* kUnknownMime = "application/octet-stream";
 constexpr const char* kNoBasis = "none";
+// Room a line takes past its path, most of the time: the separator, a name
+// and a MIME type; one allocation for the line instead of two.
+constexpr size_t kLineRoom = 96;
 // file(1)'s line break within one answer of -k.
 constexpr const char* kNextAnswer = "\\012- ";
 // The name of an ID the catalogue does not list is this and its number.
@@ -267,6 +270,7 @@ void AppendResult(const Options& o, const PathResult& r, std::string& out) {
 
 std::string FormatResult(const Options& o, const PathResult& r) {
   std::string out;
+  out.reserve(r.path.size() + kLineRoom);
   AppendResult(o, r, out);
   return out;
 }
