@@ -533,6 +533,11 @@ FormatId Delimited(const Text& t) {
     bool consistent = true;
     t.EachLine([&](string_view line) {
       if (line.empty()) return true;
+      // A line without the delimiter has one field, too few for a table.
+      if (std::memchr(line.data(), delimiter, line.size()) == nullptr) {
+        consistent = false;
+        return false;
+      }
       size_t count = 1;
       bool quoted = false;
       if (line.find('"') == string_view::npos) {
