@@ -221,6 +221,8 @@ struct Text {
     return false;
   }
   bool Contains(string_view s) const { return FIContainsBytes(all, s); }
+  // Contains, for a needle whose byte at pivot is rare in text.
+  bool ContainsBy(string_view s, size_t pivot) const { return FIContainsBytesBy(all, s, pivot); }
 };
 
 string_view Word(string_view s, size_t* at) {
@@ -563,8 +565,9 @@ FormatId Markdown(const Text& t) {
   if (!t.HasLineStartingAny({"# ", "## ", "### "})) return 0;  // no heading
   const bool fence = t.HasLineStarting("```");
   bool link = false;
-  // Links are looked for line by line only where the prefix holds one.
-  if (!fence && t.Contains("]("))
+  // Links are looked for line by line only where the prefix holds one,
+  // found by its ']', which text seldom holds.
+  if (!fence && t.ContainsBy("](", 0))
     t.EachLine([&](string_view line) {
       const size_t close = line.find("](");
       link = close != string_view::npos && line.rfind('[', close) != string_view::npos;
@@ -583,6 +586,7 @@ bool HasScopedName(string_view text) {
 
 // Source code by markers that prose and other languages do not write.
 FormatId Source(const Text& t) {
+  constexpr size_t kExportsX = 8;  // the 'x' of "module.exports ="
   bool include = false, cpp_header = false;
   if (t.SomeLineStartsWith('#')) {  // an #include line
     t.EachLineOpeningWith('#', [&](string_view line) {
@@ -615,7 +619,7 @@ FormatId Source(const Text& t) {
       (t.Contains("fn ") && (t.Contains("let ") || t.Contains("pub "))))
     return fiid::kRustSource;
   if (first == "'use strict';" || first == "\"use strict\";" ||
-      (t.SomeLineStartsWith('e') && t.HasLineStarting("export default ")) || t.Contains("module.exports ="))
+      (t.SomeLineStartsWith('e') && t.HasLineStarting("export default ")) || t.ContainsBy("module.exports =", kExportsX))
     return fiid::kJavaScript;
   return 0;
 }
