@@ -562,7 +562,15 @@ FormatId Delimited(const Text& t) {
 }
 
 FormatId Markdown(const Text& t) {
-  if (!t.HasLineStartingAny({"# ", "## ", "### "})) return 0;  // no heading
+  // A heading: "# ", "## " or "### " opens a line.
+  bool heading = false;
+  t.EachLineOpeningWith('#', [&](string_view line) {
+    size_t hashes = 1;
+    while (hashes < 3 && hashes < line.size() && line[hashes] == '#') ++hashes;
+    heading = hashes < line.size() && line[hashes] == ' ';
+    return !heading;
+  });
+  if (!heading) return 0;
   const bool fence = t.HasLineStarting("```");
   bool link = false;
   // Links are looked for line by line only where the prefix holds one,
@@ -588,8 +596,10 @@ bool HasScopedName(string_view text) {
 FormatId Source(const Text& t) {
   constexpr size_t kExportsX = 8;  // the 'x' of "module.exports ="
   bool include = false, cpp_header = false;
+  bool rust_attribute = false;  // a "#![" line, looked for in the same pass
   if (t.SomeLineStartsWith('#')) {  // an #include line
     t.EachLineOpeningWith('#', [&](string_view line) {
+      rust_attribute |= Opens(line, "#![");
       if (!Opens(line, "#include <") && !Opens(line, "#include \"")) return true;
       include = true;
       // <vector>, <boost/any.hpp>: headers only C++ has.
@@ -614,8 +624,7 @@ FormatId Source(const Text& t) {
   if (first.starts_with("package ") && !first.ends_with(";") &&
       t.HasLineStartingAny({"import (", "import \"", "func "}))
     return fiid::kGoSource;
-  if ((t.SomeLineStartsWith('u') || t.SomeLineStartsWith('f') || t.SomeLineStartsWith('#')) &&
-      t.HasLineStartingAny({"use std::", "fn main()", "#!["}) &&
+  if ((rust_attribute || t.HasLineStartingAny({"use std::", "fn main()"})) &&
       (t.Contains("fn ") && (t.Contains("let ") || t.Contains("pub "))))
     return fiid::kRustSource;
   if (first == "'use strict';" || first == "\"use strict\";" ||
