@@ -81,6 +81,15 @@ inline void HideFromOptimizer(uint64_t& value) {
     }
 }
 
+// The newlines of the kNewlineBlock bytes at p, as a mask.
+inline uint64_t NewlineMask(const uint8_t* p) {
+  const FIBytes16 newline = FISplat16('\n');
+  uint64_t mask = 0;
+  for (size_t k = 0; k < kNewlineBlock; k += 16)
+    mask |= static_cast<uint64_t>(FILaneBits(static_cast<FIBytes16>(FILoad16(p + k) == newline))) << k;
+  return mask;
+}
+
 #if defined(__SSE2__)
 // Sixteen bytes at a time; the count of a mask's bits by arithmetic, as a
 // build for any x86-64 has no instruction for it. Takes up from *at with
@@ -149,6 +158,15 @@ struct Text {
 #if defined(__SSE2__)
     count = NewlinesNarrow(p, n, ends.data() + 1, count, kMaxLines, &i);
 #endif
+    // The bytes past the last whole block: one more block, ending where the
+    // bytes end, with the bytes already looked at masked off.
+    if (i < n && n >= kNewlineBlock && count < kMaxLines) {
+      const size_t base = n - kNewlineBlock;
+      const uint64_t mask = NewlineMask(reinterpret_cast<const uint8_t*>(p) + base) & (~uint64_t{0} << (i - base));
+      WriteNewlines(mask, base, ends.data() + 1 + count);
+      count += CountBits(mask);
+      i = n;
+    }
     for (; i < n && count < kMaxLines; ++i)
       if (p[i] == '\n') ends[1 + count++] = static_cast<uint32_t>(i);
     line_count = count < kMaxLines ? count : kMaxLines;
