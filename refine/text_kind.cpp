@@ -174,10 +174,17 @@ struct Text {
     if (whole && after < n && line_count < kMaxLines) ends[1 + line_count++] = static_cast<uint32_t>(n);
     // An empty line's first byte is its terminator ('\n' or '\r'), which no
     // test asks for.
-    for (size_t l = 0; l < line_count; ++l) {
-      const uint8_t initial = static_cast<uint8_t>(p[static_cast<uint32_t>(ends[l] + 1u)]);
-      initials[l] = initial;
-      opens[initial] = true;
+    // Locals, as the byte stores could otherwise change them for all the
+    // compiler knows; four lines a step.
+    const size_t lines = line_count;
+    const uint32_t* starts = ends.data();
+    uint8_t* first_bytes = initials.data();
+    bool* opening = opens.data();
+#pragma GCC unroll 4
+    for (size_t l = 0; l < lines; ++l) {
+      const uint8_t initial = static_cast<uint8_t>(p[static_cast<uint32_t>(starts[l] + 1u)]);
+      first_bytes[l] = initial;
+      opening[initial] = true;
     }
     std::memset(initials.data() + line_count, 0, 16);
   }
