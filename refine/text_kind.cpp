@@ -552,7 +552,14 @@ FormatId Makefile(const Text& t) {
 }
 
 FormatId Delimited(const Text& t) {
+  // The first line that is not empty: a delimiter it lacks ends that
+  // delimiter's pass at once (below), so it is not tried.
+  size_t first = 0;
+  while (first < t.line_count && t.Line(first).empty()) ++first;
+  if (first == t.line_count) return 0;
+  const string_view head = t.Line(first);
   for (const char delimiter : {'\t', ',', ';'}) {
+    if (std::memchr(head.data(), delimiter, head.size()) == nullptr) continue;
     // Prose often has one comma a line; a table of commas needs three
     // fields.
     const size_t min_fields = delimiter == ',' ? 3 : 2;
