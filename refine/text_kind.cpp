@@ -438,8 +438,9 @@ FormatId Diff(const Text& t) {
 string_view FirstContent(const Text& t, char mark) {
   string_view found;
   t.EachLine([&](string_view line) {
-    const size_t at = line.find_first_not_of(" \t");
-    if (at == string_view::npos || line[at] == mark) return true;
+    size_t at = 0;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    if (at == line.size() || line[at] == mark) return true;
     found = line.substr(at);
     return false;
   });
