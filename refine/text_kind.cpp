@@ -200,18 +200,15 @@ struct Text {
     for (size_t i = 0; i < line_count; ++i)
       if (!fn(Line(i))) return;
   }
-  // The next line from line from on that opens with c, or line_count: the
-  // first bytes are compared sixteen at a time, those past the lines masked
-  // off, as the tests ask this a dozen times a text.
+  // The next line from line from on that opens with c (not NUL), or
+  // line_count: the first bytes are compared sixteen at a time, as the tests
+  // ask this a dozen times a text; the zeros past the lines match no c.
   size_t NextOpeningWith(char c, size_t from) const {
     if (!opens[static_cast<uint8_t>(c)]) return line_count;
     const FIBytes16 wanted = FISplat16(static_cast<uint8_t>(c));
-    for (size_t i = from; i < line_count; i += 16) {
-      const size_t left = line_count - i;
-      const uint32_t within = left >= 16 ? 0xFFFFu : (1u << left) - 1;
-      if (const uint32_t bits = FILaneBits(static_cast<FIBytes16>(FILoad16(initials.data() + i) == wanted)) & within)
+    for (size_t i = from; i < line_count; i += 16)
+      if (const uint32_t bits = FILaneBits(static_cast<FIBytes16>(FILoad16(initials.data() + i) == wanted)))
         return i + static_cast<size_t>(std::countr_zero(bits));
-    }
     return line_count;
   }
   // The lines that open with c, in order, until fn answers false.
@@ -235,7 +232,7 @@ struct Text {
     if (start.empty()) return line_count > 0;
     bool found = false;
     EachLineOpeningWith(start[0], [&](string_view line) {
-      found = line.starts_with(start);
+      found = Opens(line, start);
       return !found;
     });
     return found;
