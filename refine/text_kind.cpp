@@ -270,9 +270,17 @@ constexpr Interpreter kInterpreters[] = {
     {"lua", true, fiid::kLuaScript},
 };
 
-FormatId Script(const Text& t) {
-  const string_view line = t.FirstLine();
-  if (!Opens(line, "#!")) return 0;
+// The first line of all, as Text::FirstLine has it, without the split.
+string_view FirstLineOf(string_view all) {
+  const void* newline = std::memchr(all.data(), '\n', all.size());
+  string_view line = newline == nullptr ? all : all.substr(0, static_cast<const char*>(newline) - all.data());
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+FormatId Script(string_view all) {
+  if (!all.starts_with("#!")) return 0;
+  const string_view line = FirstLineOf(all);
   size_t at = 2;
   string_view path = Word(line, &at);
   string_view name = path.substr(path.rfind('/') == string_view::npos ? 0 : path.rfind('/') + 1);
@@ -299,9 +307,8 @@ FormatId Script(const Text& t) {
   return 0;
 }
 
-FormatId Json(const Text& t) {
-  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(t.all.data()), t.all.size());
-  switch (FIScanJson(bytes, t.whole)) {
+FormatId Json(std::span<const uint8_t> bytes, bool whole) {
+  switch (FIScanJson(bytes, whole)) {
     case FIJsonVerdict::kComplete:
     case FIJsonVerdict::kTruncated:
       return fiid::kJson;
@@ -676,11 +683,15 @@ bool StartsWithMarkup(std::span<const uint8_t> bytes) {
 
 FormatId FITextKindOf(std::span<const uint8_t> bytes, bool whole) {
   if (StartsWithMarkup(bytes)) return FIXmlVocabularyOf(bytes);
-  const Text t(string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), whole);
+  // Definite markers first, then the kinds told by a pattern over lines;
+  // the first two need no split into lines.
+  const string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (const FormatId id = Script(all)) return id;
+  if (const FormatId id = Json(bytes, whole)) return id;
+  const Text t(all, whole);
   using Test = FormatId (*)(const Text&);
-  // Definite markers first, then the kinds told by a pattern over lines.
-  static constexpr Test kTests[] = {Script, Json,  Pem,      Calendar, Mail,   Encoded,  Diff,
-                                    TeX,    Troff, Makefile, Markdown, Source, Delimited};
+  static constexpr Test kTests[] = {Pem,   Calendar, Mail,     Encoded,  Diff,   TeX,
+                                    Troff, Makefile, Markdown, Source,   Delimited};
   for (Test test : kTests)
     if (const FormatId id = test(t)) return id;
   return 0;
