@@ -136,15 +136,17 @@ struct Text {
   bool whole;
   // The lines of the prefix, split once: line i runs from just after
   // ends[i] to ends[i + 1], where its terminator stands (ends[0] stands one
-  // before the start); a last line cut by the prefix is left out. Each
-  // line's first byte is kept too: tests that look for lines opening with a
-  // marker search the first bytes for its first byte.
+  // before the start); a last line cut by the prefix is left out. The
+  // lines that open with each byte are chained in order, for the tests that
+  // look for lines opening with a marker: from the byte's first line, each
+  // line names the next that opens with the same byte.
   static constexpr uint32_t kBeforeStart = UINT32_MAX;  // + 1 wraps to 0
+  static constexpr uint8_t kNoLine = UINT8_MAX;
+  static_assert(kMaxLines < kNoLine);
   // Room for the newlines that a block's last steps write past the count.
   std::array<uint32_t, 1 + kMaxLines + kNewlineBlock + kNewlineStep> ends;
-  // Sixteen more, zero past the lines: a full load from the last line on.
-  std::array<uint8_t, kMaxLines + 16> initials;
-  std::array<bool, 256> opens{};  // whether some line opens with the byte
+  std::array<uint8_t, 256> first_opening;        // by byte: its first line, or kNoLine
+  std::array<uint8_t, kMaxLines> next_opening;   // by line: the next with its byte
   size_t line_count = 0;
 
   Text(string_view bytes, bool is_whole) : all(bytes), whole(is_whole) {
@@ -172,21 +174,20 @@ struct Text {
     line_count = count < kMaxLines ? count : kMaxLines;
     const size_t after = line_count > 0 ? ends[line_count] + 1u : 0;
     if (whole && after < n && line_count < kMaxLines) ends[1 + line_count++] = static_cast<uint32_t>(n);
-    // An empty line's first byte is its terminator ('\n' or '\r'), which no
-    // test asks for.
-    // Locals, as the byte stores could otherwise change them for all the
-    // compiler knows; four lines a step.
-    const size_t lines = line_count;
+    // The chains, built from the last line back. An empty line's first byte
+    // is its terminator ('\n' or '\r'), which no test asks for. Locals, as
+    // the byte stores could otherwise change them for all the compiler
+    // knows; four lines a step.
+    first_opening.fill(kNoLine);
     const uint32_t* starts = ends.data();
-    uint8_t* first_bytes = initials.data();
-    bool* opening = opens.data();
+    uint8_t* first = first_opening.data();
+    uint8_t* next = next_opening.data();
 #pragma GCC unroll 4
-    for (size_t l = 0; l < lines; ++l) {
+    for (size_t l = line_count; l-- > 0;) {
       const uint8_t initial = static_cast<uint8_t>(p[static_cast<uint32_t>(starts[l] + 1u)]);
-      first_bytes[l] = initial;
-      opening[initial] = true;
+      next[l] = first[initial];
+      first[initial] = static_cast<uint8_t>(l);
     }
-    std::memset(initials.data() + line_count, 0, 16);
   }
 
   string_view Line(size_t i) const {
@@ -200,26 +201,23 @@ struct Text {
     for (size_t i = 0; i < line_count; ++i)
       if (!fn(Line(i))) return;
   }
-  // The next line from line from on that opens with c (not NUL), or
-  // line_count: the first bytes are compared sixteen at a time, as the tests
-  // ask this a dozen times a text; the zeros past the lines match no c.
-  size_t NextOpeningWith(char c, size_t from) const {
-    if (!opens[static_cast<uint8_t>(c)]) return line_count;
-    const FIBytes16 wanted = FISplat16(static_cast<uint8_t>(c));
-    for (size_t i = from; i < line_count; i += 16)
-      if (const uint32_t bits = FILaneBits(static_cast<FIBytes16>(FILoad16(initials.data() + i) == wanted)))
-        return i + static_cast<size_t>(std::countr_zero(bits));
-    return line_count;
+  // The first line that opens with c, or line_count.
+  size_t FirstOpeningWith(char c) const {
+    const uint8_t line = first_opening[static_cast<uint8_t>(c)];
+    return line == kNoLine ? line_count : line;
   }
+  // The next line after line i that opens with the byte it opens with, or
+  // line_count.
+  size_t NextOpeningAfter(size_t i) const { return next_opening[i] == kNoLine ? line_count : next_opening[i]; }
   // The lines that open with c, in order, until fn answers false.
   template <typename Fn>
   void EachLineOpeningWith(char c, Fn fn) const {
-    for (size_t i = NextOpeningWith(c, 0); i < line_count; i = NextOpeningWith(c, i + 1))
+    for (size_t i = FirstOpeningWith(c); i < line_count; i = NextOpeningAfter(i))
       if (!fn(Line(i))) return;
   }
   // Whether some line starts with c: a test whose markers all open a line
   // with characters that no line opens with is settled without the lines.
-  bool SomeLineStartsWith(char c) const { return opens[static_cast<uint8_t>(c)]; }
+  bool SomeLineStartsWith(char c) const { return first_opening[static_cast<uint8_t>(c)] != kNoLine; }
   // The first line, cut or not: the prefix up to its first newline.
   string_view FirstLine() const {
     if (line_count > 0) return Line(0);
@@ -406,14 +404,14 @@ FormatId Encoded(const Text& t) {
   // comes first, decides: uuencoded and xxencoded data are told by the line
   // after the begin line.
   size_t ybegin = t.line_count, begin = t.line_count;
-  for (size_t i = t.NextOpeningWith('=', 0); i < t.line_count; i = t.NextOpeningWith('=', i + 1)) {
+  for (size_t i = t.FirstOpeningWith('='); i < t.line_count; i = t.NextOpeningAfter(i)) {
     const string_view line = t.Line(i);
     if (Opens(line, "=ybegin ") && line.find(" name=") != string_view::npos) {
       ybegin = i;
       break;
     }
   }
-  for (size_t i = t.NextOpeningWith('b', 0); i < t.line_count && i < ybegin; i = t.NextOpeningWith('b', i + 1)) {
+  for (size_t i = t.FirstOpeningWith('b'); i < t.line_count && i < ybegin; i = t.NextOpeningAfter(i)) {
     const string_view line = t.Line(i);
     if (Opens(line, "begin ") && line.size() > 10 && line[6] >= '0' && line[6] <= '7') {
       begin = i;
@@ -432,7 +430,7 @@ FormatId Encoded(const Text& t) {
 FormatId Diff(const Text& t) {
   // A "+++ " line right after a "--- " line.
   bool found = false;
-  for (size_t i = t.NextOpeningWith('+', 0); i < t.line_count && !found; i = t.NextOpeningWith('+', i + 1))
+  for (size_t i = t.FirstOpeningWith('+'); i < t.line_count && !found; i = t.NextOpeningAfter(i))
     found = i > 0 && Opens(t.Line(i), "+++ ") && Opens(t.Line(i - 1), "--- ");
   if (found && (t.Contains("\n@@ -") || t.Contains("\n*** "))) return fiid::kDiff;
   return 0;
