@@ -716,13 +716,9 @@ FIRefined FIRefineUnicodeText(const FIRefineInput& input) {
   if (FIIsWideText(prefix.bytes)) return {FIID_TEXT, 0, "refine:unicode-text"};
   // UTF-8 that the text test's byte statistics pass over: text characters
   // only, and either a byte-order mark or multi-byte sequences.
-  bool multibyte = false;
-  for (uint8_t c : prefix.bytes) {
-    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) return {};
-    multibyte |= c >= 0x80;
-  }
+  if (!FIIsTextWithHighBytes(prefix.bytes)) return {};
   const char* encoding = FIEncodingOf(prefix.bytes, prefix.whole);
-  if (!multibyte || encoding == nullptr || std::string_view(encoding) != "utf-8") return {};
+  if (encoding == nullptr || std::string_view(encoding) != "utf-8") return {};
   return {FIID_TEXT, 0, "refine:unicode-text"};
 }
 

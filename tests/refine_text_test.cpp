@@ -186,6 +186,23 @@ TEST(TextEncoding, MarksPatternsAndByteRanges) {
 // An identification's encoding is what the encoding's bytes (the first
 // kFIEncodingBytes) give, also where the walk learned how far they are plain
 // text: a byte just inside them decides, one past them does not.
+// Every byte value, in a 32-byte block and in the bytes after the blocks,
+// in text that holds a high byte elsewhere: only control bytes other than
+// tab, LF, FF and CR, and DEL, refuse it; without the high byte it is refused.
+TEST(TextEncoding, TextWithHighBytesRefusesStrayControlBytes) {
+  const std::string text = std::string(40, 'a') + "\xC3\xA9" + std::string(30, 'a');
+  EXPECT_TRUE(FIIsTextWithHighBytes(Bytes(text)));
+  EXPECT_FALSE(FIIsTextWithHighBytes(Bytes(std::string(72, 'a'))));
+  for (int c = 0; c < 256; ++c) {
+    const bool stray = (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F;
+    for (size_t at : {size_t{5}, size_t{70}}) {
+      std::string s = text;
+      s[at] = static_cast<char>(c);
+      EXPECT_EQ(FIIsTextWithHighBytes(Bytes(s)), !stray) << c << " at " << at;
+    }
+  }
+}
+
 TEST(TextEncoding, IdentificationsGiveThePrefixsEncoding) {
   std::string prose;
   while (prose.size() < 6000) prose += "The quick brown fox jumps over the lazy dog.\n";
