@@ -5,7 +5,21 @@
 
 #include <cstring>
 
+#include "reader/scan.h"
+
 namespace {
+
+// The bytes that end a run of a string's plain characters: the closing
+// quote, an escape, and the control bytes a string may not hold.
+inline FIBytes16 StringStops(FIBytes16 v) {
+  return (FIBytes16)((v == FISplat16('"')) | (v == FISplat16('\\')) | (v < FISplat16(0x20)));
+}
+
+// The bytes that are not JSON white space.
+inline FIBytes16 NotSpace(FIBytes16 v) {
+  return ~(FIBytes16)((v == FISplat16(' ')) | (v == FISplat16('\t')) | (v == FISplat16('\r')) |
+                      (v == FISplat16('\n')));
+}
 
 enum class Step { kOk, kBad, kCut };
 
@@ -15,8 +29,17 @@ struct Scanner {
   int depth = 0;
 
   bool AtEnd() const { return p >= end; }
-  void Space(bool newlines = true) {
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || (newlines && *p == '\n'))) ++p;
+  // Runs of white space (the indentation of pretty-printed JSON) are passed
+  // over sixteen bytes at a time; a value that follows at once is seen by
+  // its first byte.
+  void Space() {
+    if (p >= end || !(*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) return;
+    ++p;
+    p += FIFindLane(p, static_cast<size_t>(end - p), NotSpace);
+  }
+  // White space within a line: what may follow a value of JSON Lines.
+  void SpaceInLine() {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
   }
 
   Step Literal(const char* word) {
@@ -31,6 +54,7 @@ struct Scanner {
   Step String() {
     ++p;  // the opening quote
     while (true) {
+      p += FIFindLane(p, static_cast<size_t>(end - p), StringStops);
       if (p >= end) return Step::kCut;
       const uint8_t c = *p++;
       if (c == '"') return Step::kOk;
@@ -166,7 +190,7 @@ FIJsonVerdict FIScanJson(std::span<const uint8_t> bytes, bool whole) {
     }
     ++values;
     // The next value of JSON Lines starts on a line of its own.
-    s.Space(false);
+    s.SpaceInLine();
     if (s.AtEnd()) break;
     if (*s.p != '\n') return FIJsonVerdict::kInvalid;
   }

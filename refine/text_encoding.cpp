@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "reader/scan.h"
+#if FI_WIDE_SCANS
+#include <immintrin.h>
+#endif
 #include "refine/prefix.h"
 #include "refine/refine.h"
 
@@ -32,20 +35,29 @@ const char* ByteOrderMark(std::span<const uint8_t> b) {
   return nullptr;
 }
 
+// The NULs of b, sixteen bytes at a time: each lane counts the NULs it sees
+// (a comparison gives -1 where one stands), up to 255 blocks before the
+// lanes are added up.
+size_t CountNuls(std::span<const uint8_t> b) {
+  constexpr size_t kBlocksPerSum = 255;
+  const FIBytes16 zero{};
+  size_t nuls = 0, i = 0;
+  while (i + 16 <= b.size()) {
+    FIBytes16 lanes{};
+    for (size_t blocks = 0; blocks < kBlocksPerSum && i + 16 <= b.size(); ++blocks, i += 16)
+      lanes -= static_cast<FIBytes16>(FILoad16(b.data() + i) == zero);
+    for (size_t k = 0; k < 16; ++k) nuls += lanes[k];
+  }
+  for (; i < b.size(); ++i) nuls += b[i] == 0;
+  return nuls;
+}
+
 // UTF-32 or UTF-16 without a mark: ASCII-range text whose high bytes are NUL.
 const char* WidePattern(std::span<const uint8_t> b) {
   // A unit that fits holds unit - 1 NUL bytes: with too few NULs in all, no
   // pattern can reach its share (the bound is taken a little low, so that
   // rounding never refuses a pattern that fits).
-  size_t nuls = 0;
-  for (size_t i = 0; i < b.size();) {
-    // Counted in bytes, 255 at most at a time, which the compiler can do
-    // many at once.
-    const size_t end = std::min(b.size(), i + 255);
-    uint8_t here = 0;
-    for (; i < end; ++i) here = static_cast<uint8_t>(here + (b[i] == 0));
-    nuls += here;
-  }
+  const size_t nuls = CountNuls(b);
   auto fits = [&](size_t unit, size_t low) {
     const size_t units = b.size() / unit;
     if (units < 2) return false;
@@ -168,7 +180,52 @@ ByteKinds KindsOf(std::span<const uint8_t> b) {
   return {nul, (bits & 0x80) != 0};
 }
 
+// Whether c is a control byte that text does not hold: below 0x20 but tab,
+// LF, FF and CR, or DEL.
+constexpr bool IsStrayControl(uint8_t c) {
+  return (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F;
+}
+
+#if FI_WIDE_SCANS
+// The 32-byte blocks of b: stray control bytes found by a table lookup of
+// each byte's two halves (bit 0: a high half of 0 and a low half that is
+// not tab, LF, FF or CR; bit 2: a high half of 1; bit 1: 0x7F), high bits
+// gathered; *checked is left after the blocks.
+FI_WIDE bool StrayControlsWide(std::span<const uint8_t> b, bool* high, size_t* checked) {
+  const __m256i by_low = _mm256_setr_epi8(5, 5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 5, 4, 4, 5, 7,  //
+                                          5, 5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 5, 4, 4, 5, 7);
+  const __m256i by_high = _mm256_setr_epi8(1, 4, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                           1, 4, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i halves = _mm256_set1_epi8(0x0F);
+  __m256i stray = _mm256_setzero_si256(), any = _mm256_setzero_si256();
+  size_t i = 0;
+  for (; i + 32 <= b.size(); i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.data() + i));
+    const __m256i low = _mm256_shuffle_epi8(by_low, _mm256_and_si256(v, halves));
+    const __m256i upper = _mm256_shuffle_epi8(by_high, _mm256_and_si256(_mm256_srli_epi16(v, 4), halves));
+    stray = _mm256_or_si256(stray, _mm256_and_si256(low, upper));
+    any = _mm256_or_si256(any, v);
+  }
+  *checked = i;
+  *high = _mm256_movemask_epi8(any) != 0;
+  return !_mm256_testz_si256(stray, stray);
+}
+#endif
+
 }  // namespace
+
+bool FIIsTextWithHighBytes(std::span<const uint8_t> bytes) {
+  size_t i = 0;
+  bool high = false;
+#if FI_WIDE_SCANS
+  if (FIWideScans() && StrayControlsWide(bytes, &high, &i)) return false;
+#endif
+  for (; i < bytes.size(); ++i) {
+    if (IsStrayControl(bytes[i])) return false;
+    high |= bytes[i] >= 0x80;
+  }
+  return high;
+}
 
 bool FIIsWideText(std::span<const uint8_t> bytes) {
   return ByteOrderMark(bytes) != nullptr || WidePattern(bytes) != nullptr;

@@ -17,6 +17,10 @@ const char* FIEncodingOf(std::span<const uint8_t> bytes, bool whole);
 // where such text has them.
 bool FIIsWideText(std::span<const uint8_t> bytes);
 
+// True when the bytes hold no control byte but tab, LF, FF and CR, no DEL,
+// and some byte of 0x80 or more.
+bool FIIsTextWithHighBytes(std::span<const uint8_t> bytes);
+
 // What FIEncodingOf answers for bytes that are all plain text (tab, LF, CR,
 // 0x20..0x7E), which hold no byte-order mark, NUL or high byte.
 const char* FIPlainTextEncoding();

@@ -81,6 +81,15 @@ inline void HideFromOptimizer(uint64_t& value) {
     }
 }
 
+// The newlines of the kNewlineBlock bytes at p, as a mask.
+inline uint64_t NewlineMask(const uint8_t* p) {
+  const FIBytes16 newline = FISplat16('\n');
+  uint64_t mask = 0;
+  for (size_t k = 0; k < kNewlineBlock; k += 16)
+    mask |= static_cast<uint64_t>(FILaneBits(static_cast<FIBytes16>(FILoad16(p + k) == newline))) << k;
+  return mask;
+}
+
 #if defined(__SSE2__)
 // Sixteen bytes at a time; the count of a mask's bits by arithmetic, as a
 // build for any x86-64 has no instruction for it. Takes up from *at with
@@ -127,15 +136,17 @@ struct Text {
   bool whole;
   // The lines of the prefix, split once: line i runs from just after
   // ends[i] to ends[i + 1], where its terminator stands (ends[0] stands one
-  // before the start); a last line cut by the prefix is left out. Each
-  // line's first byte is kept too: tests that look for lines opening with a
-  // marker search the first bytes for its first byte.
+  // before the start); a last line cut by the prefix is left out. The
+  // lines that open with each byte are chained in order, for the tests that
+  // look for lines opening with a marker: from the byte's first line, each
+  // line names the next that opens with the same byte.
   static constexpr uint32_t kBeforeStart = UINT32_MAX;  // + 1 wraps to 0
+  static constexpr uint8_t kNoLine = UINT8_MAX;
+  static_assert(kMaxLines < kNoLine);
   // Room for the newlines that a block's last steps write past the count.
   std::array<uint32_t, 1 + kMaxLines + kNewlineBlock + kNewlineStep> ends;
-  // Sixteen more, zero past the lines: a full load from the last line on.
-  std::array<uint8_t, kMaxLines + 16> initials;
-  std::array<bool, 256> opens{};  // whether some line opens with the byte
+  std::array<uint8_t, 256> first_opening;        // by byte: its first line, or kNoLine
+  std::array<uint8_t, kMaxLines> next_opening;   // by line: the next with its byte
   size_t line_count = 0;
 
   Text(string_view bytes, bool is_whole) : all(bytes), whole(is_whole) {
@@ -149,19 +160,34 @@ struct Text {
 #if defined(__SSE2__)
     count = NewlinesNarrow(p, n, ends.data() + 1, count, kMaxLines, &i);
 #endif
+    // The bytes past the last whole block: one more block, ending where the
+    // bytes end, with the bytes already looked at masked off.
+    if (i < n && n >= kNewlineBlock && count < kMaxLines) {
+      const size_t base = n - kNewlineBlock;
+      const uint64_t mask = NewlineMask(reinterpret_cast<const uint8_t*>(p) + base) & (~uint64_t{0} << (i - base));
+      WriteNewlines(mask, base, ends.data() + 1 + count);
+      count += CountBits(mask);
+      i = n;
+    }
     for (; i < n && count < kMaxLines; ++i)
       if (p[i] == '\n') ends[1 + count++] = static_cast<uint32_t>(i);
     line_count = count < kMaxLines ? count : kMaxLines;
     const size_t after = line_count > 0 ? ends[line_count] + 1u : 0;
     if (whole && after < n && line_count < kMaxLines) ends[1 + line_count++] = static_cast<uint32_t>(n);
-    // An empty line's first byte is its terminator ('\n' or '\r'), which no
-    // test asks for.
-    for (size_t l = 0; l < line_count; ++l) {
-      const uint8_t initial = static_cast<uint8_t>(p[static_cast<uint32_t>(ends[l] + 1u)]);
-      initials[l] = initial;
-      opens[initial] = true;
+    // The chains, built from the last line back. An empty line's first byte
+    // is its terminator ('\n' or '\r'), which no test asks for. Locals, as
+    // the byte stores could otherwise change them for all the compiler
+    // knows; four lines a step.
+    first_opening.fill(kNoLine);
+    const uint32_t* starts = ends.data();
+    uint8_t* first = first_opening.data();
+    uint8_t* next = next_opening.data();
+#pragma GCC unroll 4
+    for (size_t l = line_count; l-- > 0;) {
+      const uint8_t initial = static_cast<uint8_t>(p[static_cast<uint32_t>(starts[l] + 1u)]);
+      next[l] = first[initial];
+      first[initial] = static_cast<uint8_t>(l);
     }
-    std::memset(initials.data() + line_count, 0, 16);
   }
 
   string_view Line(size_t i) const {
@@ -175,29 +201,23 @@ struct Text {
     for (size_t i = 0; i < line_count; ++i)
       if (!fn(Line(i))) return;
   }
-  // The next line from line from on that opens with c, or line_count: the
-  // first bytes are compared sixteen at a time, those past the lines masked
-  // off, as the tests ask this a dozen times a text.
-  size_t NextOpeningWith(char c, size_t from) const {
-    if (!opens[static_cast<uint8_t>(c)]) return line_count;
-    const FIBytes16 wanted = FISplat16(static_cast<uint8_t>(c));
-    for (size_t i = from; i < line_count; i += 16) {
-      const size_t left = line_count - i;
-      const uint32_t within = left >= 16 ? 0xFFFFu : (1u << left) - 1;
-      if (const uint32_t bits = FILaneBits(static_cast<FIBytes16>(FILoad16(initials.data() + i) == wanted)) & within)
-        return i + static_cast<size_t>(std::countr_zero(bits));
-    }
-    return line_count;
+  // The first line that opens with c, or line_count.
+  size_t FirstOpeningWith(char c) const {
+    const uint8_t line = first_opening[static_cast<uint8_t>(c)];
+    return line == kNoLine ? line_count : line;
   }
+  // The next line after line i that opens with the byte it opens with, or
+  // line_count.
+  size_t NextOpeningAfter(size_t i) const { return next_opening[i] == kNoLine ? line_count : next_opening[i]; }
   // The lines that open with c, in order, until fn answers false.
   template <typename Fn>
   void EachLineOpeningWith(char c, Fn fn) const {
-    for (size_t i = NextOpeningWith(c, 0); i < line_count; i = NextOpeningWith(c, i + 1))
+    for (size_t i = FirstOpeningWith(c); i < line_count; i = NextOpeningAfter(i))
       if (!fn(Line(i))) return;
   }
   // Whether some line starts with c: a test whose markers all open a line
   // with characters that no line opens with is settled without the lines.
-  bool SomeLineStartsWith(char c) const { return opens[static_cast<uint8_t>(c)]; }
+  bool SomeLineStartsWith(char c) const { return first_opening[static_cast<uint8_t>(c)] != kNoLine; }
   // The first line, cut or not: the prefix up to its first newline.
   string_view FirstLine() const {
     if (line_count > 0) return Line(0);
@@ -210,7 +230,7 @@ struct Text {
     if (start.empty()) return line_count > 0;
     bool found = false;
     EachLineOpeningWith(start[0], [&](string_view line) {
-      found = line.starts_with(start);
+      found = Opens(line, start);
       return !found;
     });
     return found;
@@ -221,6 +241,8 @@ struct Text {
     return false;
   }
   bool Contains(string_view s) const { return FIContainsBytes(all, s); }
+  // Contains, for a needle whose byte at pivot is rare in text.
+  bool ContainsBy(string_view s, size_t pivot) const { return FIContainsBytesBy(all, s, pivot); }
 };
 
 string_view Word(string_view s, size_t* at) {
@@ -246,9 +268,17 @@ constexpr Interpreter kInterpreters[] = {
     {"lua", true, fiid::kLuaScript},
 };
 
-FormatId Script(const Text& t) {
-  const string_view line = t.FirstLine();
-  if (!Opens(line, "#!")) return 0;
+// The first line of all, as Text::FirstLine has it, without the split.
+string_view FirstLineOf(string_view all) {
+  const void* newline = std::memchr(all.data(), '\n', all.size());
+  string_view line = newline == nullptr ? all : all.substr(0, static_cast<const char*>(newline) - all.data());
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+FormatId Script(string_view all) {
+  if (!all.starts_with("#!")) return 0;
+  const string_view line = FirstLineOf(all);
   size_t at = 2;
   string_view path = Word(line, &at);
   string_view name = path.substr(path.rfind('/') == string_view::npos ? 0 : path.rfind('/') + 1);
@@ -275,9 +305,8 @@ FormatId Script(const Text& t) {
   return 0;
 }
 
-FormatId Json(const Text& t) {
-  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(t.all.data()), t.all.size());
-  switch (FIScanJson(bytes, t.whole)) {
+FormatId Json(std::span<const uint8_t> bytes, bool whole) {
+  switch (FIScanJson(bytes, whole)) {
     case FIJsonVerdict::kComplete:
     case FIJsonVerdict::kTruncated:
       return fiid::kJson;
@@ -375,14 +404,14 @@ FormatId Encoded(const Text& t) {
   // comes first, decides: uuencoded and xxencoded data are told by the line
   // after the begin line.
   size_t ybegin = t.line_count, begin = t.line_count;
-  for (size_t i = t.NextOpeningWith('=', 0); i < t.line_count; i = t.NextOpeningWith('=', i + 1)) {
+  for (size_t i = t.FirstOpeningWith('='); i < t.line_count; i = t.NextOpeningAfter(i)) {
     const string_view line = t.Line(i);
     if (Opens(line, "=ybegin ") && line.find(" name=") != string_view::npos) {
       ybegin = i;
       break;
     }
   }
-  for (size_t i = t.NextOpeningWith('b', 0); i < t.line_count && i < ybegin; i = t.NextOpeningWith('b', i + 1)) {
+  for (size_t i = t.FirstOpeningWith('b'); i < t.line_count && i < ybegin; i = t.NextOpeningAfter(i)) {
     const string_view line = t.Line(i);
     if (Opens(line, "begin ") && line.size() > 10 && line[6] >= '0' && line[6] <= '7') {
       begin = i;
@@ -401,7 +430,7 @@ FormatId Encoded(const Text& t) {
 FormatId Diff(const Text& t) {
   // A "+++ " line right after a "--- " line.
   bool found = false;
-  for (size_t i = t.NextOpeningWith('+', 0); i < t.line_count && !found; i = t.NextOpeningWith('+', i + 1))
+  for (size_t i = t.FirstOpeningWith('+'); i < t.line_count && !found; i = t.NextOpeningAfter(i))
     found = i > 0 && Opens(t.Line(i), "+++ ") && Opens(t.Line(i - 1), "--- ");
   if (found && (t.Contains("\n@@ -") || t.Contains("\n*** "))) return fiid::kDiff;
   return 0;
@@ -411,8 +440,9 @@ FormatId Diff(const Text& t) {
 string_view FirstContent(const Text& t, char mark) {
   string_view found;
   t.EachLine([&](string_view line) {
-    const size_t at = line.find_first_not_of(" \t");
-    if (at == string_view::npos || line[at] == mark) return true;
+    size_t at = 0;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    if (at == line.size() || line[at] == mark) return true;
     found = line.substr(at);
     return false;
   });
@@ -525,7 +555,14 @@ FormatId Makefile(const Text& t) {
 }
 
 FormatId Delimited(const Text& t) {
+  // The first line that is not empty: a delimiter it lacks ends that
+  // delimiter's pass at once (below), so it is not tried.
+  size_t first = 0;
+  while (first < t.line_count && t.Line(first).empty()) ++first;
+  if (first == t.line_count) return 0;
+  const string_view head = t.Line(first);
   for (const char delimiter : {'\t', ',', ';'}) {
+    if (std::memchr(head.data(), delimiter, head.size()) == nullptr) continue;
     // Prose often has one comma a line; a table of commas needs three
     // fields.
     const size_t min_fields = delimiter == ',' ? 3 : 2;
@@ -533,6 +570,11 @@ FormatId Delimited(const Text& t) {
     bool consistent = true;
     t.EachLine([&](string_view line) {
       if (line.empty()) return true;
+      // A line without the delimiter has one field, too few for a table.
+      if (std::memchr(line.data(), delimiter, line.size()) == nullptr) {
+        consistent = false;
+        return false;
+      }
       size_t count = 1;
       bool quoted = false;
       if (line.find('"') == string_view::npos) {
@@ -555,11 +597,20 @@ FormatId Delimited(const Text& t) {
 }
 
 FormatId Markdown(const Text& t) {
-  if (!t.HasLineStartingAny({"# ", "## ", "### "})) return 0;  // no heading
+  // A heading: "# ", "## " or "### " opens a line.
+  bool heading = false;
+  t.EachLineOpeningWith('#', [&](string_view line) {
+    size_t hashes = 1;
+    while (hashes < 3 && hashes < line.size() && line[hashes] == '#') ++hashes;
+    heading = hashes < line.size() && line[hashes] == ' ';
+    return !heading;
+  });
+  if (!heading) return 0;
   const bool fence = t.HasLineStarting("```");
   bool link = false;
-  // Links are looked for line by line only where the prefix holds one.
-  if (!fence && t.Contains("]("))
+  // Links are looked for line by line only where the prefix holds one,
+  // found by its ']', which text seldom holds.
+  if (!fence && t.ContainsBy("](", 0))
     t.EachLine([&](string_view line) {
       const size_t close = line.find("](");
       link = close != string_view::npos && line.rfind('[', close) != string_view::npos;
@@ -578,9 +629,12 @@ bool HasScopedName(string_view text) {
 
 // Source code by markers that prose and other languages do not write.
 FormatId Source(const Text& t) {
+  constexpr size_t kExportsX = 8;  // the 'x' of "module.exports ="
   bool include = false, cpp_header = false;
+  bool rust_attribute = false;  // a "#![" line, looked for in the same pass
   if (t.SomeLineStartsWith('#')) {  // an #include line
     t.EachLineOpeningWith('#', [&](string_view line) {
+      rust_attribute |= Opens(line, "#![");
       if (!Opens(line, "#include <") && !Opens(line, "#include \"")) return true;
       include = true;
       // <vector>, <boost/any.hpp>: headers only C++ has.
@@ -605,12 +659,11 @@ FormatId Source(const Text& t) {
   if (first.starts_with("package ") && !first.ends_with(";") &&
       t.HasLineStartingAny({"import (", "import \"", "func "}))
     return fiid::kGoSource;
-  if ((t.SomeLineStartsWith('u') || t.SomeLineStartsWith('f') || t.SomeLineStartsWith('#')) &&
-      t.HasLineStartingAny({"use std::", "fn main()", "#!["}) &&
+  if ((rust_attribute || t.HasLineStartingAny({"use std::", "fn main()"})) &&
       (t.Contains("fn ") && (t.Contains("let ") || t.Contains("pub "))))
     return fiid::kRustSource;
   if (first == "'use strict';" || first == "\"use strict\";" ||
-      (t.SomeLineStartsWith('e') && t.HasLineStarting("export default ")) || t.Contains("module.exports ="))
+      (t.SomeLineStartsWith('e') && t.HasLineStarting("export default ")) || t.ContainsBy("module.exports =", kExportsX))
     return fiid::kJavaScript;
   return 0;
 }
@@ -628,11 +681,15 @@ bool StartsWithMarkup(std::span<const uint8_t> bytes) {
 
 FormatId FITextKindOf(std::span<const uint8_t> bytes, bool whole) {
   if (StartsWithMarkup(bytes)) return FIXmlVocabularyOf(bytes);
-  const Text t(string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), whole);
+  // Definite markers first, then the kinds told by a pattern over lines;
+  // the first two need no split into lines.
+  const string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (const FormatId id = Script(all)) return id;
+  if (const FormatId id = Json(bytes, whole)) return id;
+  const Text t(all, whole);
   using Test = FormatId (*)(const Text&);
-  // Definite markers first, then the kinds told by a pattern over lines.
-  static constexpr Test kTests[] = {Script, Json,  Pem,      Calendar, Mail,   Encoded,  Diff,
-                                    TeX,    Troff, Makefile, Markdown, Source, Delimited};
+  static constexpr Test kTests[] = {Pem,   Calendar, Mail,     Encoded,  Diff,   TeX,
+                                    Troff, Makefile, Markdown, Source,   Delimited};
   for (Test test : kTests)
     if (const FormatId id = test(t)) return id;
   return 0;
@@ -659,13 +716,9 @@ FIRefined FIRefineUnicodeText(const FIRefineInput& input) {
   if (FIIsWideText(prefix.bytes)) return {FIID_TEXT, 0, "refine:unicode-text"};
   // UTF-8 that the text test's byte statistics pass over: text characters
   // only, and either a byte-order mark or multi-byte sequences.
-  bool multibyte = false;
-  for (uint8_t c : prefix.bytes) {
-    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) return {};
-    multibyte |= c >= 0x80;
-  }
+  if (!FIIsTextWithHighBytes(prefix.bytes)) return {};
   const char* encoding = FIEncodingOf(prefix.bytes, prefix.whole);
-  if (!multibyte || encoding == nullptr || std::string_view(encoding) != "utf-8") return {};
+  if (encoding == nullptr || std::string_view(encoding) != "utf-8") return {};
   return {FIID_TEXT, 0, "refine:unicode-text"};
 }
 

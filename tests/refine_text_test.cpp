@@ -20,12 +20,13 @@ std::span<const uint8_t> Bytes(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-// The search by first and last byte against a plain search: needles at
-// every offset of texts of every length around its 16- and 64-byte steps,
-// found, cut by the end, and missing by their last byte.
+// The searches by first and last byte and by one byte of the needle against
+// a plain search: needles at every offset of texts of every length around
+// their 16-, 64- and 128-byte steps, found, cut by the end, and missing by
+// their last byte.
 TEST(TextKinds, SubstringSearchFindsWhatAPlainSearchFinds) {
   std::mt19937 random(7);
-  for (size_t length = 0; length < 140; ++length) {
+  for (size_t length = 0; length < 280; length += length < 140 ? 1 : 3) {
     std::string hay(length, 'a');
     for (char& c : hay) c = "ab.\n"[random() % 4];
     for (size_t n : {1, 2, 3, 5, 17}) {
@@ -33,13 +34,19 @@ TEST(TextKinds, SubstringSearchFindsWhatAPlainSearchFinds) {
       for (size_t at = 0; at + n <= length + 1; ++at) {
         const std::string needle = at + n <= length ? hay.substr(at, n) : hay.substr(at) + "x";
         const std::string missing = needle.substr(0, n - 1) + "z";
-        for (const std::string& s : {needle, missing})
-          EXPECT_EQ(FIContainsBytes(hay, s), hay.find(s) != std::string::npos) << hay << " / " << s;
+        for (const std::string& s : {needle, missing}) {
+          const bool found = hay.find(s) != std::string::npos;
+          EXPECT_EQ(FIContainsBytes(hay, s), found) << hay << " / " << s;
+          for (size_t pivot : {size_t{0}, n / 2, n - 1})
+            EXPECT_EQ(FIContainsBytesBy(hay, s, pivot), found) << hay << " / " << s << " at " << pivot;
+        }
       }
     }
   }
   EXPECT_TRUE(FIContainsBytes("", ""));
   EXPECT_FALSE(FIContainsBytes("ab", "abc"));
+  EXPECT_TRUE(FIContainsBytesBy("", "", 0));
+  EXPECT_FALSE(FIContainsBytesBy("ab", "abc", 1));
 }
 
 TEST(TextKinds, MarkersNameTheKind) {
@@ -179,6 +186,23 @@ TEST(TextEncoding, MarksPatternsAndByteRanges) {
 // An identification's encoding is what the encoding's bytes (the first
 // kFIEncodingBytes) give, also where the walk learned how far they are plain
 // text: a byte just inside them decides, one past them does not.
+// Every byte value, in a 32-byte block and in the bytes after the blocks,
+// in text that holds a high byte elsewhere: only control bytes other than
+// tab, LF, FF and CR, and DEL, refuse it; without the high byte it is refused.
+TEST(TextEncoding, TextWithHighBytesRefusesStrayControlBytes) {
+  const std::string text = std::string(40, 'a') + "\xC3\xA9" + std::string(30, 'a');
+  EXPECT_TRUE(FIIsTextWithHighBytes(Bytes(text)));
+  EXPECT_FALSE(FIIsTextWithHighBytes(Bytes(std::string(72, 'a'))));
+  for (int c = 0; c < 256; ++c) {
+    const bool stray = (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F;
+    for (size_t at : {size_t{5}, size_t{70}}) {
+      std::string s = text;
+      s[at] = static_cast<char>(c);
+      EXPECT_EQ(FIIsTextWithHighBytes(Bytes(s)), !stray) << c << " at " << at;
+    }
+  }
+}
+
 TEST(TextEncoding, IdentificationsGiveThePrefixsEncoding) {
   std::string prose;
   while (prose.size() < 6000) prose += "The quick brown fox jumps over the lazy dog.\n";
