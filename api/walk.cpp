@@ -34,6 +34,7 @@ class TableWalk {
         count_(table.count),
         first_byte_sets_(table.first_byte_sets),
         set_words_(table.set_words),
+        next_gates_(table.next_gates),
         reader_(reader),
         context_(context),
         options_(options) {}
@@ -113,10 +114,11 @@ class TableWalk {
     const FISigGate& gate = gates_[i];
     switch (gate.kind) {
       case FIGATE_BYTE:
-        if (gate.offset == 0) return true;  // admitted by the set it was taken from
+        // At offset 0 admitted by the set it was taken from.
+        if (gate.offset == 0) return SecondAdmits(i);
         [[fallthrough]];
       case FIGATE_BYTE_AFTER_START:
-        return Admits(gate, FIReaderPeek(reader_, gate.offset));
+        return Admits(gate, FIReaderPeek(reader_, gate.offset)) && SecondAdmits(i);
       case FIGATE_BYTE_FROM_END: {
         // A seek back from the end (offset a negative number) to within the
         // data; others run as written.
@@ -135,6 +137,14 @@ class TableWalk {
         break;
     }
     return true;
+  }
+
+  // Whether the second test of record i's byte gate, where it has one, lets
+  // it match, looked at without moving the reader.
+  bool SecondAdmits(size_t i) const {
+    if (next_gates_ == nullptr) return true;
+    const FISigGate& next = next_gates_[i];
+    return next.kind == FIGATE_NONE || Admits(next, FIReaderPeek(reader_, next.offset));
   }
 
   // Whether a byte gate lets its record match, given what was found at its
@@ -224,6 +234,7 @@ class TableWalk {
   const size_t count_;
   const uint64_t* const first_byte_sets_;
   const size_t set_words_;
+  const FISigGate* const next_gates_;
   FIReader* reader_;
   const FISigContext& context_;
   const FIIdOptions& options_;

@@ -18,6 +18,11 @@
 //   data and testing one byte. Only the walk of a table whose records all
 //   seek first looks at it (through the bytes the handle shows, without moving
 //   the reader); elsewhere the record runs as written.
+// - a byte gate's second test: in a table whose records all seek first, the
+//   byte after the gate's, where the record tests it next (a literal, either,
+//   not, or a range's next byte). The walk there passes over a record whose
+//   second byte, looked at in place, is refused or missing, as the record's
+//   own get would fail.
 #pragma once
 
 #include <cstdint>
