@@ -257,6 +257,59 @@ constexpr void FISigBuildFirstByteSets(std::span<const FISigGate> gates, std::sp
   }
 }
 
+// Whether a seek-first table's walk settles record's gate in an offset
+// group: a byte gate counted from the start at an offset other than 0.
+constexpr bool FISigGroupedGate(const FISigGate& g) {
+  return (g.kind == FIGATE_BYTE && g.offset != 0) || g.kind == FIGATE_BYTE_AFTER_START;
+}
+
+// Calls found(first, length) for each offset group of gates: the grouped
+// gates at one offset in table order, from first on, at most
+// kSigGroupMaxRecords of them, ordered by their first record.
+template <class Found>
+constexpr void FISigForEachOffsetGroup(std::span<const FISigGate> gates, Found found) {
+  for (size_t i = 0; i < gates.size(); ++i) {
+    if (!FISigGroupedGate(gates[i])) continue;
+    size_t before = 0;  // grouped gates at this offset before record i
+    for (size_t j = 0; j < i; ++j)
+      if (FISigGroupedGate(gates[j]) && gates[j].offset == gates[i].offset) ++before;
+    if (before % kSigGroupMaxRecords == 0) found(i);
+  }
+}
+
+constexpr size_t FISigCountOffsetGroups(std::span<const FISigGate> gates) {
+  size_t count = 0;
+  FISigForEachOffsetGroup(gates, [&](size_t) { ++count; });
+  return count;
+}
+
+constexpr void FISigBuildOffsetGroups(std::span<const FISigGate> gates, std::span<FISigOffsetGroup> groups) {
+  size_t n = 0;
+  FISigForEachOffsetGroup(gates, [&](size_t first) {
+    FISigOffsetGroup& group = groups[n++];
+    group = FISigOffsetGroup{};
+    group.offset = gates[first].offset;
+    for (size_t j = first; j < gates.size() && group.length < kSigGroupMaxRecords; ++j) {
+      const FISigGate& g = gates[j];
+      if (!FISigGroupedGate(g) || g.offset != group.offset) continue;
+      const uint64_t bit = uint64_t{1} << group.length;
+      group.records[group.length++] = static_cast<uint16_t>(j);
+      group.members |= bit;
+      if (g.invert) group.past_end |= bit;
+      for (unsigned v = 0; v < 256; ++v)
+        if (FIGateAdmits(g, static_cast<uint8_t>(v))) group.admits[v] |= bit;
+    }
+  });
+}
+
+// The records whose gates offset groups settle, as words of bits like a
+// first-byte set.
+constexpr void FISigBuildGroupedSet(std::span<const FISigGate> gates, std::span<uint64_t> words) {
+  for (uint64_t& word : words) word = 0;
+  for (size_t i = 0; i < gates.size(); ++i)
+    if (FISigGroupedGate(gates[i])) words[i / 64] |= uint64_t{1} << (i % 64);
+}
+
 // What the walk reads from the gates besides their own tests: how many class
 // ID gates stand in a row from each, and which run a gate begins.
 constexpr void FISigLinkGates(std::span<FISigGate> gates, std::span<const FISigGateRun> runs) {
@@ -344,6 +397,18 @@ struct FISigCompiledTable {
     return sets;
   }();
 
+  static constexpr size_t kGroupCount = kSetWords != 0 ? FISigCountOffsetGroups(kGatesAlone) : 0;
+  static constexpr std::array<FISigOffsetGroup, kGroupCount> kOffsetGroups = [] {
+    std::array<FISigOffsetGroup, kGroupCount> groups{};
+    if constexpr (kGroupCount != 0) FISigBuildOffsetGroups(kGatesAlone, groups);
+    return groups;
+  }();
+  static constexpr std::array<uint64_t, kSetWords> kGroupedSet = [] {
+    std::array<uint64_t, kSetWords> words{};
+    if constexpr (kSetWords != 0) FISigBuildGroupedSet(kGatesAlone, words);
+    return words;
+  }();
+
   static constexpr FISigTableView kView{Name,
                                         kCode.data(),
                                         kSize,
@@ -357,7 +422,10 @@ struct FISigCompiledTable {
                                         Records,
                                         kSetWords != 0 ? kFirstByteSets.data() : nullptr,
                                         kSetWords,
-                                        kSetWords != 0 ? kNextGates.data() : nullptr};
+                                        kSetWords != 0 ? kNextGates.data() : nullptr,
+                                        kSetWords != 0 ? kOffsetGroups.data() : nullptr,
+                                        kGroupCount,
+                                        kSetWords != 0 ? kGroupedSet.data() : nullptr};
 };
 
 // FISigNextRecord over a view's bytecode.

@@ -40,4 +40,10 @@ struct FISigTableView {
   // counted from the start, the byte after the gate's (sig/gate.h); kind
   // FIGATE_NONE where the record has none. Null elsewhere.
   const FISigGate* next_gates;
+  // With first_byte_sets, the offset groups (sig/gate.h) that settle the
+  // byte gates at offsets other than 0, and the records they settle as words
+  // of bits like a first-byte set; null elsewhere.
+  const FISigOffsetGroup* offset_groups;
+  size_t offset_group_count;
+  const uint64_t* grouped;
 };
