@@ -13,6 +13,10 @@
 
 namespace {
 
+// The most words of a first-byte set that the walk by offset groups keeps on
+// its stack; tables with more records are walked without the groups.
+constexpr size_t kMaxSetWords = 8;
+
 // Whether an extension gate's characters (at most three) are the name's,
 // compared here rather than by a library call for so few bytes.
 inline bool SameExtension(const uint8_t* gate_text, const uint8_t* extension, uint8_t count) {
@@ -34,6 +38,10 @@ class TableWalk {
         count_(table.count),
         first_byte_sets_(table.first_byte_sets),
         set_words_(table.set_words),
+        next_gates_(table.next_gates),
+        groups_(table.offset_groups),
+        group_count_(table.offset_group_count),
+        grouped_(table.grouped),
         reader_(reader),
         context_(context),
         options_(options) {}
@@ -96,10 +104,16 @@ class TableWalk {
   // a file opening with first may match, in table order.
   FIMatch RunFrom(uint8_t first) {
     const uint64_t* set = first_byte_sets_ + size_t{first} * set_words_;
+    uint64_t live[kMaxSetWords];
+    const bool grouped = groups_ != nullptr && set_words_ <= kMaxSetWords;
+    if (grouped) {
+      SettleGroups(set, live);
+      set = live;
+    }
     for (size_t w = 0; w < set_words_; ++w) {
       for (uint64_t left = set[w]; left != 0; left &= left - 1) {
         const size_t i = w * 64 + static_cast<size_t>(std::countr_zero(left));
-        if (!MayMatch(i)) continue;
+        if (!MayMatch(i, grouped)) continue;
         Execute(i);
         if (done_) return first_;
       }
@@ -107,16 +121,37 @@ class TableWalk {
     return first_;
   }
 
+  // The records of set that the offset groups leave possible, into live:
+  // those the groups do not settle, and those whose byte, looked at once for
+  // each group without moving the reader, their gate admits.
+  void SettleGroups(const uint64_t* set, uint64_t* live) {
+    for (size_t w = 0; w < set_words_; ++w) live[w] = set[w] & ~grouped_[w];
+    for (size_t g = 0; g < group_count_; ++g) {
+      const FISigOffsetGroup& group = groups_[g];
+      const int16_t peeked = FIReaderPeek(reader_, group.offset);
+      const uint64_t admitted = peeked >= 0                   ? group.admits[peeked]
+                                : peeked == FI_PEEK_UNSEEN    ? group.members
+                                                              : group.past_end;
+      for (uint64_t left = admitted; left != 0; left &= left - 1) {
+        const uint16_t r = group.records[std::countr_zero(left)];
+        live[r / 64] |= uint64_t{1} << (r % 64);
+      }
+    }
+  }
+
   // Whether record i's gate lets it match, looked at without moving the
-  // reader; true where its byte cannot be looked at so.
-  bool MayMatch(size_t i) const {
+  // reader; true where its byte cannot be looked at so. With grouped, the
+  // offset groups have settled the byte gates at offsets other than 0.
+  bool MayMatch(size_t i, bool grouped) const {
     const FISigGate& gate = gates_[i];
     switch (gate.kind) {
       case FIGATE_BYTE:
-        if (gate.offset == 0) return true;  // admitted by the set it was taken from
-        [[fallthrough]];
+        // At offset 0 admitted by the set it was taken from.
+        if (gate.offset == 0 || grouped) return SecondAdmits(i);
+        return Admits(gate, FIReaderPeek(reader_, gate.offset)) && SecondAdmits(i);
       case FIGATE_BYTE_AFTER_START:
-        return Admits(gate, FIReaderPeek(reader_, gate.offset));
+        if (grouped) return SecondAdmits(i);
+        return Admits(gate, FIReaderPeek(reader_, gate.offset)) && SecondAdmits(i);
       case FIGATE_BYTE_FROM_END: {
         // A seek back from the end (offset a negative number) to within the
         // data; others run as written.
@@ -135,6 +170,14 @@ class TableWalk {
         break;
     }
     return true;
+  }
+
+  // Whether the second test of record i's byte gate, where it has one, lets
+  // it match, looked at without moving the reader.
+  bool SecondAdmits(size_t i) const {
+    if (next_gates_ == nullptr) return true;
+    const FISigGate& next = next_gates_[i];
+    return next.kind == FIGATE_NONE || Admits(next, FIReaderPeek(reader_, next.offset));
   }
 
   // Whether a byte gate lets its record match, given what was found at its
@@ -224,6 +267,10 @@ class TableWalk {
   const size_t count_;
   const uint64_t* const first_byte_sets_;
   const size_t set_words_;
+  const FISigGate* const next_gates_;
+  const FISigOffsetGroup* const groups_;
+  const size_t group_count_;
+  const uint64_t* const grouped_;
   FIReader* reader_;
   const FISigContext& context_;
   const FIIdOptions& options_;

@@ -18,8 +18,14 @@
 //   data and testing one byte. Only the walk of a table whose records all
 //   seek first looks at it (through the bytes the handle shows, without moving
 //   the reader); elsewhere the record runs as written.
+// - a byte gate's second test: in a table whose records all seek first, the
+//   byte after the gate's, where the record tests it next (a literal, either,
+//   not, or a range's next byte). The walk there passes over a record whose
+//   second byte, looked at in place, is refused or missing, as the record's
+//   own get would fail.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "checks/checks.h"
@@ -68,6 +74,19 @@ struct FISigGateRun {
   uint16_t first;  // index of the run's first record
   uint8_t length;  // 2 to 64 records
   uint64_t admits[256];  // bit k: record first + k admits the value
+};
+
+// In a table whose records all seek first, the byte gates counted from the
+// start at one offset other than 0, so that one look at the byte there
+// settles them all: at most kSigGroupMaxRecords records, in table order.
+inline constexpr size_t kSigGroupMaxRecords = 64;  // one bit each
+struct FISigOffsetGroup {
+  uint32_t offset;
+  uint8_t length;
+  uint64_t members;      // bit k for each of the length records
+  uint64_t past_end;     // bit k: record k's test is inverted, so nothing there may pass it
+  uint16_t records[kSigGroupMaxRecords];  // the table index of record k
+  uint64_t admits[256];  // bit k: record k admits the value
 };
 
 constexpr bool FIGateAdmits(const FISigGate& g, uint8_t byte) {

@@ -36,5 +36,6 @@ FISigOwnedTable::FISigOwnedTable(std::string name, std::vector<uint8_t> code,
   view_ = FISigTableView{name_,          code_.data(),    code_.size(),    starts_.data(),
                          count,          gates_.data(),   details_.data(), runs_.data(),
                          runs_.size(),   keys_.data(),    sources_.empty() ? nullptr : sources_.data(),
-                         nullptr,        0};
+                         nullptr,        0,               nullptr,
+                         nullptr,        0,               nullptr};
 }

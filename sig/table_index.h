@@ -68,7 +68,49 @@ constexpr void FISigFindStarts(std::span<const uint8_t> code, std::span<uint32_t
 struct FISigFullGate {
   FISigGate gate;
   FISigGateDetail detail;
+  // A byte gate's second test: the byte after the gate's, where the record
+  // tests that one next (FIGATE_NONE elsewhere); see sig/gate.h.
+  FISigGate next;
 };
+
+// The one-byte test of the operation at p, written into g's a, b, lo, hi and
+// invert; answers the operation's size, or 0 where it is no such test. A
+// range over n bytes counts as its first byte's test, and *more is then set
+// when further bytes in the same range follow it.
+constexpr size_t FISigByteTestOf(std::span<const uint8_t> t, size_t p, size_t end, FISigGate& g,
+                                 bool* more = nullptr) {
+  auto op = [&](uint8_t code, size_t size) { return p + size <= end && t[p] == SIG_OP && t[p + 1] == code; };
+  if (p >= end) return 0;
+  if (t[p] != SIG_OP) {
+    g.a = g.b = t[p];
+    return 1;
+  }
+  if (op(SIG_LITFF, kSigOpSize<SIG_LITFF>)) {
+    g.a = g.b = 0xFF;
+    return kSigOpSize<SIG_LITFF>;
+  }
+  if (op(SIG_EITHER, kSigOpSize<SIG_EITHER>)) {
+    g.a = t[p + 2];
+    g.b = t[p + 3];
+    return kSigOpSize<SIG_EITHER>;
+  }
+  if (op(SIG_NOTBYTE, kSigOpSize<SIG_NOTBYTE>)) {
+    g.a = g.b = t[p + 2];
+    g.invert = true;
+    return kSigOpSize<SIG_NOTBYTE>;
+  }
+  if (op(SIG_BYTERANGE, kSigOpSize<SIG_BYTERANGE>) && t[p + 2] > 0) {
+    g.a = g.b = g.lo = t[p + 3];
+    g.hi = t[p + 4];
+    if (more != nullptr) *more = t[p + 2] > 1;
+    return kSigOpSize<SIG_BYTERANGE>;
+  }
+  return 0;
+}
+
+// Past this offset a byte gate has no second test: the byte after it would
+// lie beyond what a seek from the start reaches.
+inline constexpr uint32_t kSigLastSecondTestOffset = 0x7FFFFFFEu;
 
 // A record's gate, read from its first operation; see sig/gate.h.
 constexpr FISigFullGate FISigGateOf(std::span<const uint8_t> t, size_t at, size_t end) {
@@ -76,6 +118,7 @@ constexpr FISigFullGate FISigGateOf(std::span<const uint8_t> t, size_t at, size_
   FISigGate& g = full.gate;
   FISigGateDetail& d = full.detail;
   g.lo = 1;  // no range
+  full.next.lo = 1;
   auto op = [&](size_t p, uint8_t code, size_t size) {
     return p + size <= end && t[p] == SIG_OP && t[p + 1] == code;
   };
@@ -128,24 +171,22 @@ constexpr FISigFullGate FISigGateOf(std::span<const uint8_t> t, size_t at, size_
   } else {
     return full;
   }
-  if (p >= end) return full;
-  if (t[p] != SIG_OP) {
-    g.a = g.b = t[p];
-  } else if (op(p, SIG_LITFF, kSigOpSize<SIG_LITFF>)) {
-    g.a = g.b = 0xFF;
-  } else if (op(p, SIG_EITHER, kSigOpSize<SIG_EITHER>)) {
-    g.a = t[p + 2];
-    g.b = t[p + 3];
-  } else if (op(p, SIG_NOTBYTE, kSigOpSize<SIG_NOTBYTE>)) {
-    g.a = g.b = t[p + 2];
-    g.invert = true;
-  } else if (op(p, SIG_BYTERANGE, kSigOpSize<SIG_BYTERANGE>) && t[p + 2] > 0) {
-    g.a = g.b = g.lo = t[p + 3];
-    g.hi = t[p + 4];
-  } else {
+  bool range_goes_on = false;
+  const size_t size = FISigByteTestOf(t, p, end, g, &range_goes_on);
+  if (size == 0) return full;
+  g.kind = kind;
+  // The second test: the next byte of a range over several, or the test the
+  // next operation makes, for gates counted from the start.
+  if (kind == FIGATE_BYTE_FROM_END || g.offset > kSigLastSecondTestOffset) return full;
+  FISigGate& next = full.next;
+  if (range_goes_on) {
+    next.a = next.b = next.lo = g.lo;
+    next.hi = g.hi;
+  } else if (FISigByteTestOf(t, p + size, end, next) == 0) {
     return full;
   }
-  g.kind = kind;
+  next.kind = FIGATE_BYTE;
+  next.offset = g.offset + 1;
   return full;
 }
 
@@ -216,6 +257,59 @@ constexpr void FISigBuildFirstByteSets(std::span<const FISigGate> gates, std::sp
   }
 }
 
+// Whether a seek-first table's walk settles record's gate in an offset
+// group: a byte gate counted from the start at an offset other than 0.
+constexpr bool FISigGroupedGate(const FISigGate& g) {
+  return (g.kind == FIGATE_BYTE && g.offset != 0) || g.kind == FIGATE_BYTE_AFTER_START;
+}
+
+// Calls found(first, length) for each offset group of gates: the grouped
+// gates at one offset in table order, from first on, at most
+// kSigGroupMaxRecords of them, ordered by their first record.
+template <class Found>
+constexpr void FISigForEachOffsetGroup(std::span<const FISigGate> gates, Found found) {
+  for (size_t i = 0; i < gates.size(); ++i) {
+    if (!FISigGroupedGate(gates[i])) continue;
+    size_t before = 0;  // grouped gates at this offset before record i
+    for (size_t j = 0; j < i; ++j)
+      if (FISigGroupedGate(gates[j]) && gates[j].offset == gates[i].offset) ++before;
+    if (before % kSigGroupMaxRecords == 0) found(i);
+  }
+}
+
+constexpr size_t FISigCountOffsetGroups(std::span<const FISigGate> gates) {
+  size_t count = 0;
+  FISigForEachOffsetGroup(gates, [&](size_t) { ++count; });
+  return count;
+}
+
+constexpr void FISigBuildOffsetGroups(std::span<const FISigGate> gates, std::span<FISigOffsetGroup> groups) {
+  size_t n = 0;
+  FISigForEachOffsetGroup(gates, [&](size_t first) {
+    FISigOffsetGroup& group = groups[n++];
+    group = FISigOffsetGroup{};
+    group.offset = gates[first].offset;
+    for (size_t j = first; j < gates.size() && group.length < kSigGroupMaxRecords; ++j) {
+      const FISigGate& g = gates[j];
+      if (!FISigGroupedGate(g) || g.offset != group.offset) continue;
+      const uint64_t bit = uint64_t{1} << group.length;
+      group.records[group.length++] = static_cast<uint16_t>(j);
+      group.members |= bit;
+      if (g.invert) group.past_end |= bit;
+      for (unsigned v = 0; v < 256; ++v)
+        if (FIGateAdmits(g, static_cast<uint8_t>(v))) group.admits[v] |= bit;
+    }
+  });
+}
+
+// The records whose gates offset groups settle, as words of bits like a
+// first-byte set.
+constexpr void FISigBuildGroupedSet(std::span<const FISigGate> gates, std::span<uint64_t> words) {
+  for (uint64_t& word : words) word = 0;
+  for (size_t i = 0; i < gates.size(); ++i)
+    if (FISigGroupedGate(gates[i])) words[i / 64] |= uint64_t{1} << (i % 64);
+}
+
 // What the walk reads from the gates besides their own tests: how many class
 // ID gates stand in a row from each, and which run a gate begins.
 constexpr void FISigLinkGates(std::span<FISigGate> gates, std::span<const FISigGateRun> runs) {
@@ -259,6 +353,12 @@ struct FISigCompiledTable {
     return gates;
   }();
 
+  static constexpr std::array<FISigGate, kCount> kNextGates = [] {
+    std::array<FISigGate, kCount> gates{};
+    for (size_t i = 0; i < kCount; ++i) gates[i] = kFullGates[i].next;
+    return gates;
+  }();
+
   static constexpr std::array<FISigGateDetail, kCount> kDetails = [] {
     std::array<FISigGateDetail, kCount> details{};
     for (size_t i = 0; i < kCount; ++i) details[i] = kFullGates[i].detail;
@@ -297,6 +397,18 @@ struct FISigCompiledTable {
     return sets;
   }();
 
+  static constexpr size_t kGroupCount = kSetWords != 0 ? FISigCountOffsetGroups(kGatesAlone) : 0;
+  static constexpr std::array<FISigOffsetGroup, kGroupCount> kOffsetGroups = [] {
+    std::array<FISigOffsetGroup, kGroupCount> groups{};
+    if constexpr (kGroupCount != 0) FISigBuildOffsetGroups(kGatesAlone, groups);
+    return groups;
+  }();
+  static constexpr std::array<uint64_t, kSetWords> kGroupedSet = [] {
+    std::array<uint64_t, kSetWords> words{};
+    if constexpr (kSetWords != 0) FISigBuildGroupedSet(kGatesAlone, words);
+    return words;
+  }();
+
   static constexpr FISigTableView kView{Name,
                                         kCode.data(),
                                         kSize,
@@ -309,7 +421,11 @@ struct FISigCompiledTable {
                                         kKeys.data(),
                                         Records,
                                         kSetWords != 0 ? kFirstByteSets.data() : nullptr,
-                                        kSetWords};
+                                        kSetWords,
+                                        kSetWords != 0 ? kNextGates.data() : nullptr,
+                                        kSetWords != 0 ? kOffsetGroups.data() : nullptr,
+                                        kGroupCount,
+                                        kSetWords != 0 ? kGroupedSet.data() : nullptr};
 };
 
 // FISigNextRecord over a view's bytecode.

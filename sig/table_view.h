@@ -36,4 +36,14 @@ struct FISigTableView {
   // those whose gate at offset 0 admits it and every record gated otherwise.
   const uint64_t* first_byte_sets;
   size_t set_words;
+  // With first_byte_sets, one per record: the second test of a byte gate
+  // counted from the start, the byte after the gate's (sig/gate.h); kind
+  // FIGATE_NONE where the record has none. Null elsewhere.
+  const FISigGate* next_gates;
+  // With first_byte_sets, the offset groups (sig/gate.h) that settle the
+  // byte gates at offsets other than 0, and the records they settle as words
+  // of bits like a first-byte set; null elsewhere.
+  const FISigOffsetGroup* offset_groups;
+  size_t offset_group_count;
+  const uint64_t* grouped;
 };

@@ -212,3 +212,46 @@ TEST(SeekFirstWalk, SetsByFirstByteHoldTheRecordsThatMayMatch) {
     }
   }
 }
+
+// Records settled without running them, by their second byte or by the one
+// look at a gate's offset that serves all records gated there, answer as
+// running them does: the signature in place answers, a wrong second byte, a
+// wrong byte further on, or the signature one byte off does not, and a file
+// that ends on the second byte is refused. Indexed and record-by-record
+// walks agree on each, through either handle.
+TEST(SeekFirstWalk, SecondBytesAndSharedOffsetsSettleAsRunning) {
+  struct Case {
+    size_t at;
+    std::string bytes;
+    size_t size;  // of the file, filler around the bytes
+    FormatId want;  // 0: the record's format is not answered
+  };
+  const Case cases[] = {
+      {0, std::string("TZif\x32", 5), 4096, FIID_TZIF},
+      {0, std::string("TXif\x32", 5), 4096, 0},   // second byte refused
+      {0, std::string("TZif\x33", 5), 4096, FIID_TZIF},  // the record for version 3
+      {0, "T", 1, 0},                             // ends before the second byte
+      {1080, "M.K.", 4096, FIID_MOD},
+      {1080, "M!K.", 4096, 0},                    // second byte refused
+      {1080, "M.K!", 4096, 0},                    // a later byte refused
+      {1081, "M.K.", 4096, 0},                    // one byte off
+      {1080, "M", 1081, 0},                       // ends on the shared offset's byte
+      {56, "ARM\x64", 70000, FIID_LINUX_KERNEL_ARM64},
+      {56, "ARN\x64", 70000, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = Filler(c.size);
+    Put(bytes, c.at, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+    const std::string what = c.bytes + " at " + std::to_string(c.at);
+    for (bool showing : {true, false}) {
+      EXPECT_EQ(StrongAnswer(bytes, showing), c.want) << what << (showing ? ", shown" : ", read");
+      ShowingHandle shown_indexed(bytes), shown_plain(bytes);
+      FakeHandle hidden_indexed(bytes), hidden_plain(bytes);
+      const FISigTableView plain = RecordByRecord(FIExtendedStrongTable());
+      if (showing)
+        EXPECT_EQ(Answers(FIExtendedStrongTable(), shown_indexed), Answers(plain, shown_plain)) << what;
+      else
+        EXPECT_EQ(Answers(FIExtendedStrongTable(), hidden_indexed), Answers(plain, hidden_plain)) << what;
+    }
+  }
+}
