@@ -28,11 +28,13 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string_view>
 
 #include "formats/container_ids.h"
@@ -301,6 +303,37 @@ struct ThreadReader {
   }
 };
 
+// The thread's readers, one for documents read in their own encoding and
+// one for those read as ISO-8859-1, kept under a thread-specific key that
+// frees them when the thread ends. This code also runs in a module loaded at
+// run time, where a thread_local would live in TLS that the dynamic loader
+// allocates at first use, which a sanitized build's leak checker can misread
+// at exit, and where its destructor's registration would take the dynamic
+// loader's lock at a thread's first document.
+struct ThreadReaders {
+  ThreadReader own_encoding, as_latin1;
+};
+
+void FreeReaders(void* readers) { delete static_cast<ThreadReaders*>(readers); }
+
+struct ReadersKey {
+  pthread_key_t key{};
+  bool made = pthread_key_create(&key, FreeReaders) == 0;
+};
+
+// This thread's readers; null when they could not be kept.
+ThreadReaders* KeptReaders() {
+  static const ReadersKey readers;
+  if (!readers.made) return nullptr;
+  if (auto* kept = static_cast<ThreadReaders*>(pthread_getspecific(readers.key))) return kept;
+  auto* made = new (std::nothrow) ThreadReaders;
+  if (made != nullptr && pthread_setspecific(readers.key, made) != 0) {
+    delete made;
+    made = nullptr;
+  }
+  return made;
+}
+
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::string_view Text(std::span<const uint8_t> bytes) {
@@ -344,10 +377,12 @@ bool OpensUnclosed(std::span<const uint8_t> bytes) {
 FormatId VocabularyOfFeed(Feed* feed) {
   InitOnce();
   const QuietErrors quiet;
-  static thread_local ThreadReader own_encoding, as_latin1;
+  ThreadReaders once;  // for this document alone, where none are kept
+  ThreadReaders* readers = KeptReaders();
+  if (readers == nullptr) readers = &once;
   const char* encoding = ReadAs(feed->head);
-  xmlTextReaderPtr reader =
-      (encoding == nullptr ? own_encoding : as_latin1).Open(feed, encoding, ShowsEncoding(feed->head));
+  xmlTextReaderPtr reader = (encoding == nullptr ? readers->own_encoding : readers->as_latin1)
+                                .Open(feed, encoding, ShowsEncoding(feed->head));
   if (reader == nullptr) return 0;
   Root root{};
   root.reader = reader;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -49,14 +50,36 @@ namespace {
 // something is not taken as readable. Only messages logged while this thread
 // is inside a call to libgsf made here are ours; any other goes on to the
 // handler that was in place before.
-thread_local unsigned complaints = 0;
-thread_local unsigned inside_gsf = 0;
+// The counts are kept per thread under thread-specific keys: this code also
+// runs in a module loaded at run time, where thread_local variables would
+// live in TLS that the dynamic loader allocates at first use, which a
+// sanitized build's leak checker can misread at exit.
+class ThreadWord {
+ public:
+  uintptr_t Get() const { return made_ ? reinterpret_cast<uintptr_t>(pthread_getspecific(key_)) : 0; }
+  void Set(uintptr_t value) const {
+    if (made_) pthread_setspecific(key_, reinterpret_cast<void*>(value));
+  }
+
+ private:
+  pthread_key_t key_{};
+  bool made_ = pthread_key_create(&key_, nullptr) == 0;
+};
+
+const ThreadWord& Complaints() {
+  static const ThreadWord complaints;
+  return complaints;
+}
+const ThreadWord& InsideGsfDepth() {
+  static const ThreadWord depth;
+  return depth;
+}
 // glib tells the handler it replaces, not that handler's data.
 std::atomic<GLogFunc> previous_default{g_log_default_handler};
 
 void OnMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
-  if (inside_gsf > 0)
-    ++complaints;
+  if (InsideGsfDepth().Get() > 0)
+    Complaints().Set(Complaints().Get() + 1);
   else
     previous_default.load()(domain, level, message, nullptr);
 }
@@ -86,8 +109,8 @@ void StartGsf() {
 
 // Marks a call into libgsf, whose messages are then counted.
 struct InsideGsf {
-  InsideGsf() { ++inside_gsf; }
-  ~InsideGsf() { --inside_gsf; }
+  InsideGsf() { InsideGsfDepth().Set(InsideGsfDepth().Get() + 1); }
+  ~InsideGsf() { InsideGsfDepth().Set(InsideGsfDepth().Get() - 1); }
   InsideGsf(const InsideGsf&) = delete;
   InsideGsf& operator=(const InsideGsf&) = delete;
 };
@@ -211,18 +234,19 @@ constexpr size_t kStackMargin = size_t{64} << 10;
 constexpr size_t kStackAnyThreadHas = size_t{128} << 10;
 
 // The lowest address of this thread's stack, asked once per thread (for the
-// main thread the answer comes from reading the process's memory map); 0
-// when unknown.
+// main thread the answer comes from reading the process's memory map) and
+// kept under a thread-specific key; 0 when unknown.
 uintptr_t StackLow() {
-  thread_local const uintptr_t low = [] {
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t{0};
-    void* bottom = nullptr;
-    size_t size = 0;
-    const bool known = pthread_attr_getstack(&attr, &bottom, &size) == 0;
-    pthread_attr_destroy(&attr);
-    return known ? reinterpret_cast<uintptr_t>(bottom) : uintptr_t{0};
-  }();
+  static const ThreadWord kept;
+  if (const uintptr_t low = kept.Get()) return low;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  void* bottom = nullptr;
+  size_t size = 0;
+  const bool known = pthread_attr_getstack(&attr, &bottom, &size) == 0;
+  pthread_attr_destroy(&attr);
+  const uintptr_t low = known ? reinterpret_cast<uintptr_t>(bottom) : 0;
+  kept.Set(low);
   return low;
 }
 
@@ -280,11 +304,11 @@ struct LoadJob {
 void Load(void* context) {
   LoadJob* job = static_cast<LoadJob*>(context);
   InsideGsf inside;
-  const unsigned before = complaints;
+  const uintptr_t before = Complaints().Get();
   GError* error = nullptr;
   job->root = gsf_infile_msole_new(job->source, &error);
   if (error != nullptr) g_error_free(error);
-  job->complaints = complaints - before;
+  job->complaints = static_cast<unsigned>(Complaints().Get() - before);
 }
 
 UTCompoundStatus Adopt(GsfInput* source, UTSharedBytes* shared, const UTCompoundMeasure& measure,
@@ -495,9 +519,9 @@ IOHandle* UTCompoundOpenChild(UTCompound* doc, const char* name, bool storage) {
   const bool ran = RunWithStack(doc->child_stack, [](void* context) {
     ChildJob* j = static_cast<ChildJob*>(context);
     InsideGsf inside;
-    const unsigned before = complaints;
+    const uintptr_t before = Complaints().Get();
     j->child = gsf_infile_child_by_name(j->storage, j->name);
-    j->complaints = complaints - before;
+    j->complaints = static_cast<unsigned>(Complaints().Get() - before);
   }, &job);
   GsfInput* child = job.child;
   if (!ran || child == nullptr) return nullptr;
