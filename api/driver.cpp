@@ -181,7 +181,7 @@ int16_t FIIdentify(IOHandle* handle, uint32_t flags, FormatId* id, const FIIdOpt
   const bool plain_encoding_bytes = extended && PlainUpTo(reader, kFIEncodingBytes);
   FIReaderDestroy(reader);
 
-  if (flags & FIFLAG_EXTENDED) {
+  if ((flags & FIFLAG_EXTENDED) && options.refine) {
     const FormatId walked = *id;
     const FIRefineInput input{handle, walked, flags, has_class_id, class_id};
     const FIRefined refined = FIRefine(input);

@@ -29,6 +29,9 @@ struct FIIdOptions {
   // record that answers, in table order; the identification is still the first.
   void (*candidate)(void* user, const FIMatch& match) = nullptr;
   void* user = nullptr;
+  // With FIFLAG_EXTENDED: the refiners and the text encodings run after the
+  // tables. Off, the answer is the tables' alone (the benchmark times them so).
+  bool refine = true;
 };
 
 // FIIdHandle with the options above.

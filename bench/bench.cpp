@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "api/identify.h"
 #include "bench/corpus.h"
 #include "reader/reader.h"
 #include "zovfi.h"
@@ -125,6 +126,37 @@ FormatId ExtendedPath(const std::string& path) {
   zovfi_result r{};
   zovfi_identify_path(path.c_str(), FIFLAG_EXTENDED | FIFLAG_EXTTEXT, &r);
   return r.id;
+}
+
+FormatId BuiltinPath(const std::string& path) {
+  zovfi_result r{};
+  zovfi_identify_path(path.c_str(), FIFLAG_EXTTEXT, &r);
+  return r.id;
+}
+
+// The built-in table through a path's handle, or the tables with the
+// extended one but none of the refiners: what the extended table alone adds.
+FormatId HandlePath(const std::string& path, bool tables) {
+  IOHandle* h = nullptr;
+  if (IOOpen(&h, IOSPEC_PATH, path.c_str(), 1) != 0) return 0;
+  FormatId id = 0;
+  FIIdOptions options;
+  options.refine = false;
+  FIIdentify(h, tables ? FIFLAG_EXTENDED | FIFLAG_EXTTEXT : FIFLAG_EXTTEXT, &id, options);
+  h->close(h);
+  return id;
+}
+
+FormatId TablesBlock(const CorpusFile& f) {
+  FormatId id = 0;
+  IOMemorySpec spec{f.bytes.data(), static_cast<uint32_t>(f.bytes.size()), f.path.c_str()};
+  IOHandle* h = nullptr;
+  if (IOOpen(&h, IOSPEC_MEMORY, &spec, 1) != 0) return 0;
+  FIIdOptions options;
+  options.refine = false;
+  FIIdentify(h, FIFLAG_EXTENDED | FIFLAG_EXTTEXT, &id, options);
+  h->close(h);
+  return id;
 }
 
 // What the floor program does for one path, in this process.
@@ -246,12 +278,23 @@ int main(int argc, char** argv) {
   for (const CorpusFile& f : corpus) family_paths.push_back(f.path);
   corpus.resize(own_files);  // the fixtures stay apart from the other passes
 
+  // In-process passes, in the order they run in a repetition; each pair
+  // whose ratio is shown stands side by side, so that both see the machine
+  // alike.
+  enum InProcessPass : size_t {
+    kPathPass, kPathBuiltinPass, kHandlePathPass, kTablesPathPass, kFloorInPass, kMagicFilePass,
+    kExtBlockPass, kBuiltinBlockPass, kTablesBlockPass, kMagicBufferPass, kFamiliesPass
+  };
   std::vector<Pass> passes = {
       {"zovfi_identify_path, extended", [&] { for (auto& f : corpus) sink += ExtendedPath(f.path); }, {}},
+      {"zovfi_identify_path, built-in", [&] { for (auto& f : corpus) sink += BuiltinPath(f.path); }, {}},
+      {"path: FIIdHandle, built-in", [&] { for (auto& f : corpus) sink += HandlePath(f.path, false); }, {}},
+      {"path: the tables alone, extended", [&] { for (auto& f : corpus) sink += HandlePath(f.path, true); }, {}},
       {"floor, in process", [&] { for (auto& f : corpus) Floor(f.path); }, {}},
       {"magic_file", [&] { for (auto& f : corpus) sink += reinterpret_cast<uintptr_t>(magic_file(cookie, f.path.c_str())); }, {}},
       {"block: zovfi_identify_buffer, extended", [&] { for (auto& f : corpus) sink += ExtendedBlock(f); }, {}},
       {"block: FIIdHandle, built-in", [&] { for (auto& f : corpus) sink += BuiltinBlock(f); }, {}},
+      {"block: the tables alone, extended", [&] { for (auto& f : corpus) sink += TablesBlock(f); }, {}},
       {"block: magic_buffer",
        [&] {
          for (auto& f : corpus) sink += reinterpret_cast<uintptr_t>(magic_buffer(cookie, f.bytes.data(), f.bytes.size()));
@@ -265,29 +308,27 @@ int main(int argc, char** argv) {
              family_nanos[i].push_back(Seconds(t0) * 1e9);
            }
        }, {}},
-      {"tool --files-from -j 1", [&] {}, {}},
-      {"floor program", [&] {}, {}},
-      {"file -f", [&] {}, {}},
   };
-  if (!baseline.empty()) {
-    passes.push_back({"baseline tool --files-from -j 1", [&] {}, {}});
-    passes.push_back({"baseline tool --files-from -j 8", [&] {}, {}});
-    passes.push_back({"tool --files-from -j 8", [&] {}, {}});
-  }
-  // The tool without the extended answers, beside it over the same list.
-  const size_t builtin_tool_pass = passes.size();
-  passes.push_back({"tool --builtin-only --files-from -j 1", [&] {}, {}});
-  // Process runs: their commands, by pass index.
-  std::map<size_t, std::vector<std::string>> commands = {
-      {7, {tool, "-j", "1", "--files-from", list_path}},
-      {8, {floor_tool, list_path}},
-      {9, {"/usr/bin/file", "-f", list_path}},
+  // The passes over the list are process runs, each with its command. The
+  // tool without the extended answers runs right after the tool, so that
+  // the two see the machine alike.
+  const size_t first_list_pass = passes.size();
+  std::map<size_t, std::vector<std::string>> commands;
+  auto add_run = [&](const char* name, std::vector<std::string> command) {
+    commands[passes.size()] = std::move(command);
+    passes.push_back({name, [] {}, {}});
+    return passes.size() - 1;
   };
-  commands[builtin_tool_pass] = {tool, "--builtin-only", "-j", "1", "--files-from", list_path};
+  const size_t tool_pass = add_run("tool --files-from -j 1", {tool, "-j", "1", "--files-from", list_path});
+  const size_t builtin_tool_pass =
+      add_run("tool --builtin-only --files-from -j 1", {tool, "--builtin-only", "-j", "1", "--files-from", list_path});
+  const size_t floor_pass = add_run("floor program", {floor_tool, list_path});
+  const size_t file_pass = add_run("file -f", {"/usr/bin/file", "-f", list_path});
+  size_t baseline_pass = 0, baseline_j8_pass = 0, tool_j8_pass = 0;
   if (!baseline.empty()) {
-    commands[10] = {baseline, "-j", "1", "--files-from", list_path};
-    commands[11] = {baseline, "-j", "8", "--files-from", list_path};
-    commands[12] = {tool, "-j", "8", "--files-from", list_path};
+    baseline_pass = add_run("baseline tool --files-from -j 1", {baseline, "-j", "1", "--files-from", list_path});
+    baseline_j8_pass = add_run("baseline tool --files-from -j 8", {baseline, "-j", "8", "--files-from", list_path});
+    tool_j8_pass = add_run("tool --files-from -j 8", {tool, "-j", "8", "--files-from", list_path});
   }
 
   // The -j curve and the probe: run after each other in every repetition.
@@ -337,28 +378,38 @@ int main(int argc, char** argv) {
   auto per_file_us = [&](size_t index, size_t count) { return Median(passes[index].seconds) / count * 1e6; };
   std::printf("\nper file, amortised over a pass (median of %d interleaved repetitions):\n", reps);
   for (size_t i = 0; i < passes.size(); ++i) {
-    if (i == 6) continue;
-    std::printf("  %-40s %9.2f us\n", passes[i].name, per_file_us(i, i >= 7 ? long_list.size() : corpus.size()));
+    if (i == kFamiliesPass) continue;
+    std::printf("  %-40s %9.2f us\n", passes[i].name, per_file_us(i, i >= first_list_pass ? long_list.size() : corpus.size()));
   }
+  // A ratio two ways: of the passes' medians, and the median of each
+  // repetition's own ratio with their spread. Both passes of a pair go over
+  // the same files.
+  auto ratio = [&](const char* name, size_t a, size_t b) {
+    std::vector<double> own;
+    for (size_t r = 0; r < passes[a].seconds.size() && r < passes[b].seconds.size(); ++r)
+      if (passes[b].seconds[r] > 0) own.push_back(passes[a].seconds[r] / passes[b].seconds[r]);
+    const auto [low, high] = std::minmax_element(own.begin(), own.end());
+    std::printf("  %-40s %8.2f %8.2f  (%.2f..%.2f)\n", name, Median(passes[a].seconds) / Median(passes[b].seconds),
+                Median(own), own.empty() ? 0 : *low, own.empty() ? 0 : *high);
+  };
+  std::printf("\nratios (of the medians; the median of the repetitions' own, and their range):\n");
   if (!baseline.empty()) {
     std::printf("  baseline: %s\n", baseline.c_str());
-    std::printf("  tool -j 1 / baseline -j 1                %8.2f\n", per_file_us(7, 1) / per_file_us(10, 1));
-    std::printf("  tool -j 8 / baseline -j 8                %8.2f\n", per_file_us(12, 1) / per_file_us(11, 1));
+    ratio("tool -j 1 / baseline -j 1", tool_pass, baseline_pass);
+    ratio("tool -j 8 / baseline -j 8", tool_j8_pass, baseline_j8_pass);
   }
-  const double tool_us = per_file_us(7, long_list.size()), floor_us = per_file_us(8, long_list.size());
-  const double file_us = per_file_us(9, long_list.size());
-  const double path_us = per_file_us(0, corpus.size()), floor_in_us = per_file_us(1, corpus.size());
-  const double mfile_us = per_file_us(2, corpus.size()), ext_block_us = per_file_us(3, corpus.size());
-  const double builtin_block_us = per_file_us(4, corpus.size()), mbuf_us = per_file_us(5, corpus.size());
-  std::printf("\nratios:\n");
-  std::printf("  tool -j 1 / floor program                 %8.2f\n", tool_us / floor_us);
-  std::printf("  tool -j 1 / tool --builtin-only -j 1      %8.2f\n",
-              tool_us / per_file_us(builtin_tool_pass, long_list.size()));
-  std::printf("  file(1) / tool -j 1                       %8.1f\n", file_us / tool_us);
-  std::printf("  zovfi_identify_path / floor in process    %8.2f\n", path_us / floor_in_us);
-  std::printf("  magic_file / zovfi_identify_path          %8.1f\n", mfile_us / path_us);
-  std::printf("  magic_buffer / block, extended            %8.1f\n", mbuf_us / ext_block_us);
-  std::printf("  magic_buffer / block, built-in            %8.1f\n", mbuf_us / builtin_block_us);
+  ratio("tool -j 1 / floor program", tool_pass, floor_pass);
+  ratio("tool -j 1 / tool --builtin-only -j 1", tool_pass, builtin_tool_pass);
+  ratio("file(1) / tool -j 1", file_pass, tool_pass);
+  ratio("zovfi_identify_path / floor in process", kPathPass, kFloorInPass);
+  ratio("zovfi_identify_path, extended / built-in", kPathPass, kPathBuiltinPass);
+  ratio("path: tables alone / built-in", kTablesPathPass, kHandlePathPass);
+  ratio("magic_file / zovfi_identify_path", kMagicFilePass, kPathPass);
+  ratio("magic_buffer / block, extended", kMagicBufferPass, kExtBlockPass);
+  ratio("magic_buffer / block, built-in", kMagicBufferPass, kBuiltinBlockPass);
+  ratio("magic_buffer / block, tables alone", kMagicBufferPass, kTablesBlockPass);
+  ratio("block: extended / built-in", kExtBlockPass, kBuiltinBlockPass);
+  ratio("block: tables alone / built-in", kTablesBlockPass, kBuiltinBlockPass);
 
   const double ours_start = Median(start_ours) * 1e3, file_start = Median(start_file) * 1e3;
   std::printf("\none small file, whole process (median of %zu): zovfi %.2f ms, file(1) %.2f ms, ratio %.2f\n",
